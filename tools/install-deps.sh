@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project builds and tests with.
+# Idempotent: prints nothing and touches nothing when every package is there;
+# runs `apt-get update` only when something is missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  clang libclang-rt-14-dev            # fuzz targets (libFuzzer) and sanitizer runtimes
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libplist-dev                        # sprite-frame and data plists of the stand-in engine
+  libasio-dev                         # event loop of the development hall's servers
+  libcurl4-openssl-dev                # HTTP fetching
+  rapidjson-dev                       # JSON documents (update configuration, rankings)
+  libcpp-httplib-dev                  # the development hall's HTTP server
+  libsqlite3-dev libsodium-dev        # the development hall's store and password hashing
+  libssl-dev                          # MD5 oracle in tests, HTTPS test server
+  openjdk-17-jdk-headless             # the host-bridge test under a real JVM
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+((${#missing[@]} == 0)) && exit 0
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
