@@ -231,9 +231,45 @@ if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
 endif()
 
 # found at cmake/Plaza.cmake:36 (file)
-file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/engine/*.cpp")
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/engine/base/*.cpp")
 set(OLD_GLOB
-  "/work/main/tests/engine/Ref_test.cpp"
+  "/work/main/tests/engine/base/Ref_test.cpp"
+  )
+if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
+  message("-- GLOB mismatch!")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
+endif()
+
+# found at cmake/Plaza.cmake:36 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/engine/core/*.cpp")
+set(OLD_GLOB
+  )
+if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
+  message("-- GLOB mismatch!")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
+endif()
+
+# found at cmake/Plaza.cmake:36 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/engine/services/*.cpp")
+set(OLD_GLOB
+  )
+if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
+  message("-- GLOB mismatch!")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
+endif()
+
+# found at cmake/Plaza.cmake:36 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/engine/testing/*.cpp")
+set(OLD_GLOB
+  )
+if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
+  message("-- GLOB mismatch!")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
+endif()
+
+# found at cmake/Plaza.cmake:36 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/engine/ui/*.cpp")
+set(OLD_GLOB
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
