@@ -146,8 +146,17 @@ if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
 endif()
 
-# BENCH_SOURCES at bench/CMakeLists.txt:2 (file)
+# BENCH_SOURCES at bench/CMakeLists.txt:5 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/bench/*_bench.cpp")
+set(OLD_GLOB
+  )
+if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
+  message("-- GLOB mismatch!")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
+endif()
+
+# GAME_BENCH_SOURCES at bench/CMakeLists.txt:16 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/bench/games/*_bench.cpp")
 set(OLD_GLOB
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
