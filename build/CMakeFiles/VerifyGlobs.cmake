@@ -231,6 +231,78 @@ if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
 endif()
 
 # found at cmake/Plaza.cmake:36 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/Game/JWBACow/*.cpp")
+set(OLD_GLOB
+  )
+if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
+  message("-- GLOB mismatch!")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
+endif()
+
+# found at cmake/Plaza.cmake:36 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/Game/JWBaccarat/*.cpp")
+set(OLD_GLOB
+  )
+if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
+  message("-- GLOB mismatch!")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
+endif()
+
+# found at cmake/Plaza.cmake:36 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/Game/JWCowcow/*.cpp")
+set(OLD_GLOB
+  )
+if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
+  message("-- GLOB mismatch!")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
+endif()
+
+# found at cmake/Plaza.cmake:36 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/Game/JWDZ/*.cpp")
+set(OLD_GLOB
+  )
+if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
+  message("-- GLOB mismatch!")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
+endif()
+
+# found at cmake/Plaza.cmake:36 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/Game/JWFightLL/*.cpp")
+set(OLD_GLOB
+  )
+if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
+  message("-- GLOB mismatch!")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
+endif()
+
+# found at cmake/Plaza.cmake:36 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/Game/JWHKFive/*.cpp")
+set(OLD_GLOB
+  )
+if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
+  message("-- GLOB mismatch!")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
+endif()
+
+# found at cmake/Plaza.cmake:36 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/Game/JWTwoMJ/*.cpp")
+set(OLD_GLOB
+  )
+if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
+  message("-- GLOB mismatch!")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
+endif()
+
+# found at cmake/Plaza.cmake:36 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/Game/JWZhaJinHua/*.cpp")
+set(OLD_GLOB
+  )
+if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
+  message("-- GLOB mismatch!")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
+endif()
+
+# found at cmake/Plaza.cmake:36 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/devhall/*.cpp")
 set(OLD_GLOB
   )
