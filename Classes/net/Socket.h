@@ -8,7 +8,14 @@
 //
 // Every connection reports exactly one shut: from a local disconnect() (the thread's own
 // shut event is then dropped) or from the thread's shut event, delivered as disconnect().
+//
+// The socket table maps the key of every open connection to its socket, under
+// s_socketMutex. The receive thread works only with its key and the descriptor it takes
+// from the table under that mutex, never with the CSocket object itself, so a socket may
+// be destroyed at any time on its owner's thread.
+#include <netdb.h>
 #include <pthread.h>
+#include <sys/types.h>
 
 #include <mutex>
 
@@ -41,6 +48,12 @@ public:
     // Destroys the event queue at shutdown; pending events are dropped.
     static void purge();
 
+    // The socket registered under `key`, or null once it disconnected or went away.
+    // Takes s_socketMutex for the lookup only.
+    static CSocket* findByKey(unsigned key);
+    // Receive threads still running (they end shortly after their connection closes).
+    static int receiveThreadCount();
+
     // Forwarders to the sink; they do nothing when no sink is set.
     void onSocketLink();
     void onSocketShut();
@@ -59,3 +72,14 @@ private:
 // Small wrappers over the C library used by the socket code.
 int socket_error();
 void socket_sleep(unsigned ms);
+
+// The system calls behind CSocket that loopback cannot steer (a name with several
+// addresses, failing reads, a thread that does not start). Tests replace them; a null
+// member keeps the C library's own. Set them while no receive thread runs.
+struct SocketSystemCalls {
+    int (*resolve)(const char* host, const char* service, const addrinfo* hints, addrinfo** result) = nullptr;
+    void (*release)(addrinfo* result) = nullptr;
+    ssize_t (*receive)(int fd, void* buffer, size_t length, int flags) = nullptr;
+    int (*startThread)(pthread_t* thread, const pthread_attr_t* attr, void* (*body)(void*), void* arg) = nullptr;
+};
+void socket_set_system_calls(const SocketSystemCalls& calls);
