@@ -74,6 +74,7 @@ public:
     LoopbackPeer& operator=(const LoopbackPeer&) = delete;
 
     int port() const { return m_port; }
+    int fd() const { return m_client; }
 
     // Accepts the connection the engine opened (it is already queued by the kernel).
     bool accept() {
