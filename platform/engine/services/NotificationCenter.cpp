@@ -55,6 +55,7 @@ int NotificationCenter::postNotification(const std::string& name, Ref* object) {
         if (observer->name == name) snapshot.push_back(observer);
     }
     const size_t record = m_postLog.size();
+    const unsigned long generation = m_logGeneration;
     m_postLog.push_back(PostRecord{name, className(object), m_depth, 0});
 
     ++m_depth;
@@ -66,7 +67,8 @@ int NotificationCenter::postNotification(const std::string& name, Ref* object) {
         ++called;
     }
     --m_depth;
-    m_postLog[record].observersCalled = called;
+    // The log may have been cleared from inside a handler.
+    if (generation == m_logGeneration && record < m_postLog.size()) m_postLog[record].observersCalled = called;
     return called;
 }
 
@@ -84,7 +86,7 @@ bool NotificationCenter::isObserving(const Ref* target, const std::string& name)
 void NotificationCenter::reset() {
     for (const auto& observer : m_observers) observer->removed = true;
     m_observers.clear();
-    m_postLog.clear();
+    clearPostLog();
 }
 
 std::string NotificationCenter::className(const Ref* object) {

@@ -44,7 +44,10 @@ public:
     int observerCount(const std::string& name) const;
     bool isObserving(const Ref* target, const std::string& name) const;
     const std::vector<PostRecord>& postLog() const { return m_postLog; }
-    void clearPostLog() { m_postLog.clear(); }
+    void clearPostLog() {
+        m_postLog.clear();
+        ++m_logGeneration;
+    }
     int depth() const { return m_depth; }
     // Drops every observer and the post log.
     void reset();
@@ -64,6 +67,7 @@ private:
     std::vector<std::shared_ptr<Observer>> m_observers;  // registration order
     std::vector<PostRecord> m_postLog;
     int m_depth = 0;
+    unsigned long m_logGeneration = 0;
 };
 
 }  // namespace plat
