@@ -68,57 +68,92 @@ int QPCipher::EncipherPacket(uint8_t* buffer, int n, uint8_t& counter, uint32_t&
     // The padding is enciphered with the last word but never sent; the receiver rebuilds it.
     std::memset(buffer + n, 0, padding);
 
+    const uint8_t* const map = cipher::kSendByteMap;
+    const uint8_t step = cipher::kCounterStep;
     uint8_t sum = 0;
     uint8_t round = counter;
-    const uint8_t step = cipher::kCounterStep;
-    for (int i = 4; i < n; ++i) {
-        const uint8_t plain = buffer[i];
-        sum = static_cast<uint8_t>(sum + plain);
-        buffer[i] = cipher::kSendByteMap[static_cast<uint8_t>(plain + round)];
-        round = static_cast<uint8_t>(round + step);
-    }
-    counter = round;
-
-    buffer[0] = kCipherTag;
-    buffer[1] = static_cast<uint8_t>(-sum);
-    write16(buffer + 2, static_cast<uint16_t>(n));
-
     uint32_t k = key;
-    for (int offset = 4; offset < n + padding; offset += 4) {
+    // One pass per word: map its bytes (the padding stays zero), then XOR it with the key.
+    const int whole = n - (length % 4);
+    int offset = 4;
+    for (; offset < whole; offset += 4) {
+        uint8_t* at = buffer + offset;
+        const uint8_t b0 = at[0], b1 = at[1], b2 = at[2], b3 = at[3];
+        sum = static_cast<uint8_t>(sum + b0 + b1 + b2 + b3);
+        const uint32_t mapped = static_cast<uint32_t>(map[static_cast<uint8_t>(b0 + round)]) |
+                                (static_cast<uint32_t>(map[static_cast<uint8_t>(b1 + round + step)]) << 8) |
+                                (static_cast<uint32_t>(map[static_cast<uint8_t>(b2 + round + 2 * step)]) << 16) |
+                                (static_cast<uint32_t>(map[static_cast<uint8_t>(b3 + round + 3 * step)]) << 24);
+        round = static_cast<uint8_t>(round + 4 * step);
+        const uint32_t word = mapped ^ k;
+        write32(at, word);
+        k = NextKey(word);
+    }
+    if (offset < n) {
+        for (int i = offset; i < n; ++i) {
+            const uint8_t plain = buffer[i];
+            sum = static_cast<uint8_t>(sum + plain);
+            buffer[i] = map[static_cast<uint8_t>(plain + round)];
+            round = static_cast<uint8_t>(round + step);
+        }
         const uint32_t word = read32(buffer + offset) ^ k;
         write32(buffer + offset, word);
         k = NextKey(word);
     }
+    counter = round;
     key = k;
+
+    buffer[0] = kCipherTag;
+    buffer[1] = static_cast<uint8_t>(-sum);
+    write16(buffer + 2, static_cast<uint16_t>(n));
     return n;
 }
 
 bool QPCipher::DecipherPacket(uint8_t* buffer, int n, uint8_t& counter, uint32_t& key) {
     const int padding = (4 - n % 4) % 4;
-    const int words = (n + padding - 4) / 4;
-    uint32_t k = key;
-    for (int j = 0; j < words; ++j) {
-        uint8_t* at = buffer + 4 + 4 * j;
-        if (j == words - 1 && padding != 0) {
-            // The sender's padding bytes were zeros XORed with this key: put them back.
-            for (int b = 0; b < padding; ++b) buffer[n + b] = static_cast<uint8_t>(k >> (8 * (4 - padding + b)));
-        }
-        const uint32_t word = read32(at);
-        const uint32_t next = NextKey(word);
-        write32(at, word ^ k);
-        k = next;
-    }
-    key = k;
-
+    const int end = n + padding;
+    const uint8_t* const map = cipher::kRecvByteMap;
+    const uint8_t step = cipher::kCounterStep;
     uint8_t check = getCipherCode(buffer);
     uint8_t round = counter;
-    const uint8_t step = cipher::kCounterStep;
-    for (int i = 4; i < n; ++i) {
-        const uint8_t plain = static_cast<uint8_t>(cipher::kRecvByteMap[buffer[i]] - round);
-        round = static_cast<uint8_t>(round + step);
-        buffer[i] = plain;
-        check = static_cast<uint8_t>(check + plain);
+    uint32_t k = key;
+    // A last word with padding is handled after the loop: its padding bytes must first be
+    // rebuilt from the key it was XORed with.
+    const int whole = padding != 0 ? end - 4 : end;
+    int offset = 4;
+    // One pass per word: XOR it with the key (the next key comes from the enciphered word),
+    // then map its bytes back.
+    for (; offset < whole; offset += 4) {
+        uint8_t* at = buffer + offset;
+        const uint32_t word = read32(at);
+        const uint32_t x = word ^ k;
+        k = NextKey(word);
+        const uint8_t p0 = static_cast<uint8_t>(map[x & 0xFF] - round);
+        const uint8_t p1 = static_cast<uint8_t>(map[(x >> 8) & 0xFF] - static_cast<uint8_t>(round + step));
+        const uint8_t p2 = static_cast<uint8_t>(map[(x >> 16) & 0xFF] - static_cast<uint8_t>(round + 2 * step));
+        const uint8_t p3 = static_cast<uint8_t>(map[x >> 24] - static_cast<uint8_t>(round + 3 * step));
+        at[0] = p0;
+        at[1] = p1;
+        at[2] = p2;
+        at[3] = p3;
+        check = static_cast<uint8_t>(check + p0 + p1 + p2 + p3);
+        round = static_cast<uint8_t>(round + 4 * step);
+    }
+    if (offset < end) {
+        uint8_t* at = buffer + offset;
+        // The sender's padding bytes were zeros XORed with this key: put them back.
+        for (int b = 0; b < padding; ++b) buffer[n + b] = static_cast<uint8_t>(k >> (8 * (4 - padding + b)));
+        const uint32_t word = read32(at);
+        write32(at, word ^ k);
+        k = NextKey(word);
+        for (int i = offset; i < n; ++i) {
+            const uint8_t plain = static_cast<uint8_t>(map[buffer[i]] - round);
+            round = static_cast<uint8_t>(round + step);
+            buffer[i] = plain;
+            check = static_cast<uint8_t>(check + plain);
+        }
     }
     counter = round;
+    key = k;
     return check == 0;
 }
