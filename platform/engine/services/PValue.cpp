@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -54,14 +55,15 @@ bool fromNode(plist_t node, int depth, PValue& out) {
             out = PValue(value);
             return true;
         }
-        case PLIST_STRING:
+        case PLIST_STRING: {
+            uint64_t length = 0;
+            const char* value = plist_get_string_ptr(node, &length);
+            out = PValue(value ? std::string(value, length) : std::string());
+            return true;
+        }
         case PLIST_KEY: {
             char* value = nullptr;
-            if (plist_get_node_type(node) == PLIST_STRING) {
-                plist_get_string_val(node, &value);
-            } else {
-                plist_get_key_val(node, &value);
-            }
+            plist_get_key_val(node, &value);
             out = PValue(std::string(value ? value : ""));
             std::free(value);
             return true;
@@ -284,6 +286,12 @@ size_t PValue::size() const {
 
 PValue PValue::parse(const uint8_t* bytes, size_t size) {
     if (!bytes || size == 0 || size > std::numeric_limits<uint32_t>::max()) return PValue();
+    const char* text = reinterpret_cast<const char*>(bytes);
+    // A NUL byte has no place in an XML document, and the library's text reads stop the
+    // program on one: refuse such input here.
+    if (!plist_is_binary(text, static_cast<uint32_t>(size)) && std::memchr(text, 0, size) != nullptr) {
+        return PValue();
+    }
     plist_t root = nullptr;
     plist_from_memory(reinterpret_cast<const char*>(bytes), static_cast<uint32_t>(size), &root);
     PlistPtr owner(root);

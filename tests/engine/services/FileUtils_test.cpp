@@ -162,7 +162,13 @@ TEST(PValueTest, XmlRoundTripKeepsEveryType) {
 }
 
 TEST(PValueTest, GarbageAndHostileNestingParseAsNone) {
-    const std::string garbage[] = {"", "<plist>", "bplist00", std::string("\0\0\0", 3)};
+    const std::string garbage[] = {
+        "", "<plist>", "bplist00", std::string("\0\0\0", 3),
+        // A NUL byte inside XML text or a key once stopped the program inside the library.
+        std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key><string>a") + '\0' +
+            "b</string></dict></plist>",
+        std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k") + '\0' +
+            "q</key><string>ab</string></dict></plist>"};
     for (const std::string& text : garbage) {
         const PValue v = PValue::parse(reinterpret_cast<const uint8_t*>(text.data()), text.size());
         EXPECT_FALSE(v.isDict()) << text;
