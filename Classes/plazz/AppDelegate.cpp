@@ -1,0 +1,77 @@
+#include "plazz/AppDelegate.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/core/GLState.h"
+#include "engine/core/Scheduler.h"
+#include "engine/services/AnimationCache.h"
+#include "engine/services/AudioEngine.h"
+#include "engine/services/NotificationCenter.h"
+#include "engine/services/SpriteFrameCache.h"
+#include "game_base/StaticData.h"
+#include "game_base/StringData.h"
+#include "plazz/LogonScene.h"
+#include "plazz/MTNotification.h"
+#include "plazz/NotificationNames.h"
+#include "util/DeploymentSettings.h"
+
+namespace {
+constexpr float kHallDesignWidth = 1440;
+constexpr float kHallDesignHeight = 900;
+constexpr double kAnimationInterval = 1.0 / 30;
+constexpr float kHubInterval = 0.016666668f;
+}  // namespace
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() {
+    plat::log("AppDelegate: application destruction");
+    plat::SpriteFrameCache::getInstance()->purge();
+    plat::log("AppDelegate: sprite-frame cache purged");
+    plat::AnimationCache::getInstance()->purge();
+    plat::log("AppDelegate: animation cache purged");
+    MTNotification::purge();
+    plat::log("AppDelegate: socket queue and notification hub purged");
+    StaticData::purge();
+    plat::log("AppDelegate: static data purged");
+    StringData::purge();
+    plat::log("AppDelegate: string table purged");
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    plat::TextureOptions::setPVRPremultipliedAlpha(true);
+    const auto& key = DeploymentSettings::shared()->textureKey();
+    for (int part = 0; part < 4; ++part) plat::TextureOptions::setPVRKeyPart(part, key[part]);
+
+    srand48(static_cast<long>(std::time(nullptr)));
+
+    plat::Director* director = plat::Director::getInstance();
+    director->setOpenGLView(plat::GLView::getInstance());
+    director->setProjection(plat::Director::Projection::TwoD);
+    director->setAnimationInterval(kAnimationInterval);
+
+    director->runWithScene(LogonScene::scene());
+    // After the first scene exists: what it read as the window size is the frame size.
+    plat::GLView::getInstance()->setDesignResolutionSize(kHallDesignWidth, kHallDesignHeight,
+                                                         plat::ResolutionPolicy::ExactFit);
+
+    director->getScheduler()->schedule(plat::scheduleSel(&MTNotification::post), MTNotification::shared(),
+                                       kHubInterval, false);
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    plat::Director::getInstance()->stopAnimation();
+    plat::AudioEngine::getInstance()->pauseBackgroundMusic();
+    plat::NotificationCenter::getInstance()->postNotification(GAME_PAUSE);
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    plat::Director::getInstance()->startAnimation();
+    plat::AudioEngine::getInstance()->resumeBackgroundMusic();
+    plat::NotificationCenter::getInstance()->postNotification(GAME_RESUME);
+}

@@ -1,0 +1,119 @@
+#include "plazz/MTNotificationImp.h"
+
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/Transition.h"
+#include "engine/services/NotificationCenter.h"
+#include "game_base/StringData.h"
+#include "net/TextConvert.h"
+#include "plazz/LogonScene.h"
+#include "plazz/MTData.h"
+#include "plazz/ModeScene.h"
+#include "plazz/NotificationNames.h"
+#include "plazz/Popup.h"
+#include "plazz/RoomScene.h"
+
+namespace {
+
+constexpr float kSceneTransitionSeconds = 0.5f;
+constexpr float kExitTimeoutNoticeDelay = 1.5f;
+const char* const kSource = "plazz/MTNotifcation";
+
+// "由于您一分钟未发射子弹,自动退出游戏", kept in GBK like every literal of the client.
+const char kExitTimeoutTextGbk[] =
+    "\xd3\xc9\xd3\xda\xc4\xfa\xd2\xbb\xb7\xd6\xd6\xd3\xce\xb4\xb7\xa2\xc9\xe4\xd7\xd3\xb5\xaf\x2c"
+    "\xd7\xd4\xb6\xaf\xcd\xcb\xb3\xf6\xd3\xce\xcf\xb7";
+
+std::string text(const char* key) { return StringData::shared()->stringFromKey(key); }
+
+void showTips(const char* textKey) { popup(text("system_tips_title"), text(textKey)); }
+
+// The MTData a handler needs, or none (logged when the notification came without an object).
+MTData* dataOf(plat::Ref* object, const char* handler) {
+    if (!plat::assertLog(object != nullptr, kSource, handler, "notification without an object")) return nullptr;
+    return dynamic_cast<MTData*>(object);
+}
+
+plat::Director* director() { return plat::Director::getInstance(); }
+
+}  // namespace
+
+MTNotificationImp::MTNotificationImp() {
+    auto* center = plat::NotificationCenter::getInstance();
+    struct Route {
+        const char* name;
+        plat::SEL_Notify handler;
+    };
+    const Route routes[] = {
+        {LOGON_COMPLETE, plat::notifySel(&MTNotificationImp::onLogonComplete)},
+        {MODE_COMPLETER, plat::notifySel(&MTNotificationImp::onModeCompleteRight)},
+        {MODE_COMPLETEL, plat::notifySel(&MTNotificationImp::onModeCompleteLeft)},
+        {ROOM_COMPLETE, plat::notifySel(&MTNotificationImp::onRoomComplete)},
+        {BACK_TO_ROOM_LIST, plat::notifySel(&MTNotificationImp::onBackToRoomList)},
+        {BACK_TO_SERVER, plat::notifySel(&MTNotificationImp::onBackToServer)},
+        {GAME_EXIT_TIMEOUT, plat::notifySel(&MTNotificationImp::onGameExitTimeout)},
+        {PAYMENT_DISABLE, plat::notifySel(&MTNotificationImp::onPaymentDisable)},
+        {PAYMENT_PRODUCT_NONE, plat::notifySel(&MTNotificationImp::onPaymentProductNone)},
+        {PAYMENT_PAYING, plat::notifySel(&MTNotificationImp::onPaymentPaying)},
+        {PAYMENT_PAY_FINISH, plat::notifySel(&MTNotificationImp::onPaymentPayFinish)},
+        {PAYMENT_PAY_FAILED, plat::notifySel(&MTNotificationImp::onPaymentPayFailed)},
+    };
+    for (const Route& route : routes) center->addObserver(this, route.handler, route.name);
+}
+
+MTNotificationImp::~MTNotificationImp() { plat::NotificationCenter::getInstance()->removeAllObservers(this); }
+
+void MTNotificationImp::onLogonComplete(plat::Ref*) {
+    director()->replaceScene(plat::TransitionSlideInB::create(kSceneTransitionSeconds, LogonScene::create()));
+}
+
+void MTNotificationImp::onModeCompleteRight(plat::Ref*) {
+    director()->replaceScene(plat::TransitionSlideInR::create(kSceneTransitionSeconds, ModeScene::create()));
+}
+
+void MTNotificationImp::onModeCompleteLeft(plat::Ref*) {
+    director()->replaceScene(plat::TransitionSlideInL::create(kSceneTransitionSeconds, ModeScene::create()));
+}
+
+void MTNotificationImp::onRoomComplete(plat::Ref*) {
+    director()->replaceScene(plat::TransitionSlideInR::create(kSceneTransitionSeconds, RoomScene::create()));
+}
+
+void MTNotificationImp::onBackToRoomList(plat::Ref*) {
+    if (m_nMode == 0) plat::NotificationCenter::getInstance()->postNotification(ROOM_COMPLETE);
+}
+
+void MTNotificationImp::onBackToServer(plat::Ref*) { director()->popScene(); }
+
+void MTNotificationImp::onGameExitTimeout(plat::Ref*) {
+    plat::log("out out out");
+    // Not a scene node: the notice is scheduled unpaused, and re-posting restarts its delay.
+    plat::Scheduler* scheduler = director()->getScheduler();
+    const plat::SEL_Schedule notice = plat::scheduleSel(&MTNotificationImp::onExitTimeoutNotice);
+    scheduler->unschedule(notice, this);
+    scheduler->schedule(notice, this, 0, 0, kExitTimeoutNoticeDelay, false);
+}
+
+void MTNotificationImp::onExitTimeoutNotice(float) {
+    director()->getScheduler()->unschedule(plat::scheduleSel(&MTNotificationImp::onExitTimeoutNotice), this);
+    popup(text("system_tips_title"), gbk_utf8(kExitTimeoutTextGbk));
+}
+
+void MTNotificationImp::onPaymentDisable(plat::Ref*) { showTips("payment_disable"); }
+void MTNotificationImp::onPaymentProductNone(plat::Ref*) { showTips("payment_product_none"); }
+void MTNotificationImp::onPaymentPaying(plat::Ref*) { showTips("payment_paying"); }
+
+void MTNotificationImp::onPaymentPayFinish(plat::Ref* object) {
+    if (!dataOf(object, "onPaymentPayFinish")) return;
+    showTips("payment_pay_finish");
+    plat::NotificationCenter::getInstance()->postNotification(INSURE_QUERY, MTData::create(1, 0, 0, "", "", ""));
+}
+
+void MTNotificationImp::onPaymentPayFailed(plat::Ref* object) {
+    MTData* data = dataOf(object, "onPaymentPayFailed");
+    if (!data) return;
+    popup(text("system_tips_title"), data->m_str1);
+}
