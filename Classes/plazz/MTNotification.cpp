@@ -1,5 +1,6 @@
 #include "plazz/MTNotification.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/services/NotificationCenter.h"
@@ -58,6 +59,7 @@ void MTNotification::post(float dt) {
     retain();
     auto* center = plat::NotificationCenter::getInstance();
     for (MTNotifyData& entry : m_delivering) {
+        plat::log("MTNotification::post %s", entry.name.c_str());
         center->postNotification(entry.name, entry.object);
         if (entry.object) entry.object->release();
     }
