@@ -261,21 +261,27 @@ void Director::switchTo(Scene* next) {
 void Director::shutDownScenes() {
     assignRetained(m_nextScene, static_cast<Scene*>(nullptr));
     m_changePending = false;
+    std::vector<Scene*> done;  // each scene exits and is cleaned up once
+    auto finish = [&](Scene* scene) {
+        if (!scene || std::find(done.begin(), done.end(), scene) != done.end()) return;
+        done.push_back(scene);
+        exitScene(scene, true);
+    };
     if (m_runningScene) {
         Scene* running = m_runningScene;
         m_runningScene = nullptr;
         if (auto* t = dynamic_cast<TransitionScene*>(running)) {
-            if (Scene* out = t->outScene()) exitScene(out, true);
-            exitScene(t->inScene(), true);
+            finish(t->outScene());
+            finish(t->inScene());
             t->setOutScene(nullptr);
         }
-        exitScene(running, true);
+        finish(running);
         static_cast<Ref*>(running)->release();
     }
     std::vector<Scene*> stack;
     stack.swap(m_sceneStack);
     for (Scene* scene : stack) {
-        exitScene(scene, true);
+        finish(scene);
         static_cast<Ref*>(scene)->release();
     }
     touchDispatcher()->setDispatchEvents(true);

@@ -352,6 +352,8 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delay, const 
 
 void Node::unschedule(const std::string& key) { getScheduler()->unschedule(key, this); }
 
+bool Node::isScheduled(const std::string& key) const { return getScheduler()->isScheduled(key, this); }
+
 void Node::unscheduleAllSelectors() { getScheduler()->unscheduleAllForTarget(this); }
 
 void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }

@@ -168,6 +168,7 @@ public:
     void schedule(std::function<void(float)> callback, float interval, const std::string& key);
     void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);
     void unschedule(const std::string& key);
+    bool isScheduled(const std::string& key) const;
     // Removes every timer and the per-frame update.
     void unscheduleAllSelectors();
     void unscheduleAllCallbacks() { unscheduleAllSelectors(); }

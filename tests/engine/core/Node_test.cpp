@@ -98,11 +98,13 @@ TEST_F(NodeTest, LifeCycleHooksFollowTheRunningScene) {
     EXPECT_EQ(events(), (std::vector<std::string>{"late.onEnter", "late.didFinish"}));
 
     events().clear();
+    layer->retain();  // read after its removal
     layer->removeFromParent(true);
     EXPECT_EQ(events(), (std::vector<std::string>{"layer.exitStart", "leaf.exitStart", "late.exitStart",
                                                   "layer.onExit", "leaf.onExit", "late.onExit",
                                                   "layer.cleanup", "leaf.cleanup", "late.cleanup"}));
     EXPECT_FALSE(leaf->isRunning());
+    static_cast<Ref*>(layer)->release();
 }
 
 TEST_F(NodeTest, CleanupStopsActionsAndTimersOfTheWholeSubtree) {
@@ -118,10 +120,12 @@ TEST_F(NodeTest, CleanupStopsActionsAndTimersOfTheWholeSubtree) {
     frames(3);
     ASSERT_EQ(child->ticks, 1);
 
+    parent->retain();  // read after its removal
     parent->removeFromParent(true);
     EXPECT_EQ(child->numberOfRunningActions(), 0u);
     EXPECT_FALSE(child->isScheduled(scheduleSel(&RecordingNode::tick)));
     EXPECT_FALSE(director()->scheduler()->hasUpdate(parent));
+    static_cast<Ref*>(parent)->release();
 }
 
 TEST_F(NodeTest, NodeRemovedWithoutCleanupAndReAddedGoesOn) {
