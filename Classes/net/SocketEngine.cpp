@@ -24,7 +24,7 @@ CSocketEngine::CSocketEngine() { m_socket.setSocketSink(this); }
 CSocketEngine::~CSocketEngine() {
     plat::log("CSocketEngine id = %d \n", m_socket.getID());
     if (m_pbDestroyed != nullptr) *m_pbDestroyed = true;
-    m_pSink = nullptr;
+    m_pSink.store(nullptr);
     m_socket.setSocketSink(nullptr);
     disconnect();
 }
@@ -41,9 +41,21 @@ bool CSocketEngine::connect(const char* host, int port) {
     // The server takes the first key from the first packet of every connection, so a new
     // connection always starts with a keyed packet, even when the last one was shut by the peer.
     m_dwSendPacketCount = 0;
+    const uint32_t serial = m_dwDisconnectSerial.load();
     if (m_socket.connect(host, port) != 0) return false;
-    if (m_bTCPValidate && m_socket.isAlive()) sendTCPValidate();
-    return m_socket.isAlive();
+    // The link handler may already have closed the connection again (a disconnect counts);
+    // the socket itself is not read here, as this may run on a connect thread while the main
+    // loop thread handles the connection's shut.
+    const bool connected = m_dwDisconnectSerial.load() == serial;
+    if (connected && m_bTCPValidate) sendTCPValidate();
+    handOverState();
+    return connected;
+}
+
+void CSocketEngine::handOverState() {
+    // One writer at a time (a conversation never sends from two threads at once): a plain
+    // release store suffices, no read-modify-write per packet.
+    m_dwStateHandOver.store(m_dwStateHandOver.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 bool CSocketEngine::disconnect() {
@@ -69,6 +81,7 @@ bool CSocketEngine::send(int main, int sub, const void* data, int size) {
     QPCipher::setPackInfo(buffer, n, main, sub);
     if (size > 0) std::memcpy(buffer + QPCipher::kHeaderSize, data, size);
     const int length = EncryptBuffer(buffer, n);
+    handOverState();
     m_socket.send(reinterpret_cast<const char*>(buffer), length);
     return true;
 }
@@ -107,20 +120,21 @@ void CSocketEngine::sendTCPValidate() {
 }
 
 void CSocketEngine::onSocketLink() {
-    if (m_pSink != nullptr) m_pSink->onEventTCPSocketLink();
+    if (ISocketEngineSink* sink = m_pSink.load()) sink->onEventTCPSocketLink();
 }
 
 void CSocketEngine::onSocketShut() {
-    if (m_pSink != nullptr) m_pSink->onEventTCPSocketShut();
+    if (ISocketEngineSink* sink = m_pSink.load()) sink->onEventTCPSocketShut();
 }
 
 void CSocketEngine::onSocketError(int errorCode) {
     plat::log("CSocketEngine::onSocketError errorCode = %d", errorCode);
-    if (m_pSink != nullptr) m_pSink->onEventTCPSocketError(errorCode);
+    if (ISocketEngineSink* sink = m_pSink.load()) sink->onEventTCPSocketError(errorCode);
 }
 
 void CSocketEngine::onSocketData(void* data, int size) {
     if (data == nullptr || size <= 0) return;
+    m_dwStateHandOver.load(std::memory_order_acquire);
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     // Chunks from the socket are at most 1024 bytes; a larger one is taken in pieces so the
     // reassembly buffer can never overflow.
@@ -192,11 +206,11 @@ bool CSocketEngine::processBuffered() {
     if (error != 0) {
         // Reported once per pass, also when the pass stops at an incomplete packet.
         bool disconnectNow = true;
-        if (m_pSink != nullptr) {
-            m_pSink->onEventTCPSocketError(error);
+        if (ISocketEngineSink* sink = m_pSink.load()) {
+            sink->onEventTCPSocketError(error);
             if (abandoned()) return false;
-            if (m_pSink != nullptr) {
-                disconnectNow = m_pSink->isDisconnectWhenPackageIsWrong();
+            if (ISocketEngineSink* asked = m_pSink.load()) {
+                disconnectNow = asked->isDisconnectWhenPackageIsWrong();
                 if (abandoned()) return false;
             }
         }
@@ -223,10 +237,11 @@ bool CSocketEngine::handleCommand(const uint8_t* packet) {
     const int main = QPCipher::getMainCommand(packet);
     const int sub = QPCipher::getSubConmmand(packet);
     if (main == kMainTransport && sub == kSubKeepAlive) return true;
-    if (m_pSink == nullptr) return false;
+    ISocketEngineSink* const sink = m_pSink.load();
+    if (sink == nullptr) return false;
     const int size = m_nCommandSize;
     // The sink may destroy the engine: only locals are used after the call.
-    const bool accepted = m_pSink->onEventTCPSocketRead(main, sub, m_cbCommandBody, size);
+    const bool accepted = sink->onEventTCPSocketRead(main, sub, m_cbCommandBody, size);
     if (!accepted) {
         plat::log("CSocketEngine::handleCommand is error mainCmdID == %d wSubCmdID == %d packSize = %d", main, sub,
                   size);

@@ -14,7 +14,8 @@
 // Threads: no lock of its own. Received data, socket errors and shuts arrive on the main
 // loop thread (through the socket event queue). connect, its link report and the first send
 // may run on a mission's background connect thread; a conversation never sends from two
-// threads at once. A sink may disconnect or destroy the engine from inside any callback.
+// threads at once. The sink pointer is atomic, and the cipher state is handed over with a
+// release/acquire pair after connect and send, read at every chunk. A sink may disconnect or destroy the engine from inside any callback.
 //
 // Memory: fixed member buffers only; nothing is allocated per packet.
 #include <atomic>
@@ -83,7 +84,7 @@ public:
     CSocketEngine& operator=(const CSocketEngine&) = delete;
 
     // ISocketEngine
-    void setSocketEngineSink(ISocketEngineSink* sink) override { m_pSink = sink; }
+    void setSocketEngineSink(ISocketEngineSink* sink) override { m_pSink.store(sink); }
     bool connect(const char* host, int port) override;
     bool disconnect() override;
     bool send(int main, int sub, const void* data, int size) override;
@@ -110,9 +111,13 @@ private:
     // disconnected by a sink during the pass (the caller must then touch nothing).
     bool processBuffered();
     void sendTCPValidate();
+    // Publishes the state written so far to the thread that reads the next chunk.
+    void handOverState();
 
     CSocket m_socket;
-    ISocketEngineSink* m_pSink = nullptr;
+    // Atomic because a mission detaches itself on the main loop thread while its background
+    // connect may be reporting the link.
+    std::atomic<ISocketEngineSink*> m_pSink{nullptr};
     bool m_bTCPValidate = false;
     uint8_t m_cbWorkBuffer[kPacketBufferSize];
     uint8_t m_cbCommandBody[kPacketBufferSize];
@@ -132,4 +137,9 @@ private:
     // Counts disconnects, so a pass notices one made by a sink (possibly followed by a
     // reconnect on a background thread) and stops touching the buffers.
     std::atomic<uint32_t> m_dwDisconnectSerial{0};
+    // Hands the connection and cipher state over between threads: connect and the first send
+    // may run on a mission's connect thread, while what the server answers is read on the
+    // main loop thread. The network orders the two in time; this release/acquire pair makes
+    // that order visible to the memory model.
+    std::atomic<uint32_t> m_dwStateHandOver{0};
 };

@@ -1,3 +1,10 @@
+// asio's handler invocation uses standalone fences, which GCC warns about under TSan; its
+// queues are guarded by mutexes, which TSan does see. The pragma must come before the first
+// standard header, where the fence is defined.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic ignored "-Wtsan"
+#endif
+
 #include "PacketServer.h"
 
 #define ASIO_STANDALONE

@@ -39,8 +39,9 @@ bool CServerPacketCodec::feed(const uint8_t* data, size_t size, const CommandHan
     while (ok) {
         const size_t left = m_pending.size() - at;
         const uint8_t* head = m_pending.data() + at;
-        // The validate message starts with its kind tag 1 and a comma; packets never do.
-        if (!m_bKeyed && left >= 2 && head[0] == 1 && head[1] == ',') {
+        // The validate message starts with its kind tag 1 and a comma; packets never do. It
+        // follows the connect, so it may come after a first packet sent from the link report.
+        if (left >= 2 && head[0] == 1 && head[1] == ',') {
             const std::vector<uint8_t>& text = validateText();
             const size_t compare = left < text.size() ? left : text.size();
             if (std::memcmp(head, text.data(), compare) != 0) {

@@ -4,8 +4,8 @@
 // It reassembles what the client sends, takes the first key from the client's first packet
 // (in the clear at offset 8), deciphers and checks every packet, and enciphers what goes
 // back, with the same constants and QPCipher primitives as the client's packet engine. The
-// client's optional validate message (272 bytes of text before the first packet) is
-// recognised and checked.
+// client's optional validate message (272 bytes of text, written right after the connect)
+// is recognised and checked wherever it falls between packets.
 //
 // The server must not send before the client's first packet: the client restarts its
 // receive key with that packet, and so does this codec.

@@ -1,0 +1,102 @@
+#include "net/SocketMission.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "engine/base/Log.h"
+
+CSocketMission::CSocketMission(const char* host, int port) : mSocketEngine(ISocketEngine::create()) {
+    mSocketEngine->setTCPValidate(false);
+    mSocketEngine->setSocketEngineSink(this);
+    m_bDisconnectWhenPackageIsWrong = true;
+    setUrl(host, port);
+    plat::log("============== mSocketEngine    created");
+}
+
+CSocketMission::~CSocketMission() {
+    // No report of a connect still running may reach the mission from here on.
+    mSocketEngine->setSocketEngineSink(nullptr);
+    stopAsynStart();
+    ISocketEngine::destory(mSocketEngine);
+    mSocketEngine = nullptr;
+    plat::log("============== mSocketEngine    released");
+}
+
+void CSocketMission::setUrl(const char* host, int port) {
+    if (host == nullptr) host = "";
+    std::strncpy(m_szHost, host, kMaxHostLength);
+    m_szHost[kMaxHostLength] = '\0';
+    m_nPort = port;
+}
+
+void CSocketMission::start() { startAttempt(); }
+
+bool CSocketMission::startAttempt() {
+    if (mSocketEngine->isAlive()) {
+        onEventTCPSocketLink();
+        return true;
+    }
+    return mSocketEngine->connect(m_szHost, m_nPort);
+}
+
+void CSocketMission::asynStart() {
+    if (m_bAsynStartRunning.exchange(true)) return;
+    // A loop that ended has cleared the flag as its last act: its thread is about to finish.
+    if (m_asynThread.joinable()) m_asynThread.join();
+    {
+        std::lock_guard<std::mutex> lock(m_asynMutex);
+        m_bAsynCancel = false;
+    }
+    m_asynThread = std::thread(&CSocketMission::asynStartThread, this);
+}
+
+void CSocketMission::asynStartThread() {
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_asynMutex);
+            if (m_bAsynCancel) break;
+        }
+        // The attempt's own result, not a second look at the socket, which the main loop
+        // thread may be closing by now.
+        if (startAttempt()) break;
+        plat::log("asynStartThread is retry!");
+        std::unique_lock<std::mutex> lock(m_asynMutex);
+        if (m_asynWake.wait_for(lock, std::chrono::milliseconds(kRetryIntervalMs), [this] { return m_bAsynCancel; })) {
+            break;
+        }
+    }
+    m_bAsynStartRunning.store(false);
+}
+
+void CSocketMission::stopAsynStart() {
+    {
+        std::lock_guard<std::mutex> lock(m_asynMutex);
+        m_bAsynCancel = true;
+    }
+    m_asynWake.notify_all();
+    if (!m_asynThread.joinable()) return;
+    if (m_asynThread.get_id() == std::this_thread::get_id()) {
+        plat::assertLog(false, "net/SocketMission", "stopAsynStart", "called on the mission's own connect thread");
+        m_asynThread.detach();
+        return;
+    }
+    m_asynThread.join();
+}
+
+void CSocketMission::stop() { mSocketEngine->disconnect(); }
+
+bool CSocketMission::isAlive() const { return mSocketEngine->isAlive(); }
+
+bool CSocketMission::send(int main, int sub, const void* data, int size) {
+    return mSocketEngine->send(main, sub, data, size);
+}
+
+bool CSocketMission::send(int main, int sub) { return mSocketEngine->send(main, sub, nullptr, 0); }
+
+void CSocketReconnectMission::onEventTCPSocketShut() {
+    if (m_bReconnect.load()) asynStart();
+}
+
+void CSocketReconnectMission::onEventTCPSocketError(int errorCode) {
+    plat::log("CSocketReconnectMission::onEventTCPSocketError is error == %d", errorCode);
+}

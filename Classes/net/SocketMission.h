@@ -1,0 +1,101 @@
+#pragma once
+// Socket missions: one kind of conversation with a server each.
+//
+// CSocketMission knows the server's host and port and owns a packet engine. A request
+// operation of a subclass stores what is to be sent and calls start() (or asynStart() to
+// connect in the background); onEventTCPSocketLink sends it; the answers arrive through
+// onEventTCPSocketRead on the main loop thread, and the final one calls stop().
+// CSocketReconnectMission opens the connection again whenever it shuts.
+//
+// Threads: start, stop, send and the request operations run on the main loop thread.
+// asynStart runs a connect loop on a background thread of its own (one per mission at
+// most): start(), and while the engine is not connected, "asynStartThread is retry!" and a
+// 5 s wait. While that loop connects, onEventTCPSocketLink and onEventTCPSocketError run on
+// its thread: they may only send on the mission's engine, log, or hand work to the main
+// loop thread (postNotify).
+//
+// Destruction: the destructor ends a waiting connect loop at once (it is woken, not left to
+// sleep out its 5 s) and joins it, detaches the mission from its engine (no event operation
+// is called during destruction) and destroys the engine, which closes the connection. A
+// subclass whose link or error handler uses its own members calls stopAsynStart() first in
+// its own destructor, so that no connect attempt still running reaches a half-destroyed
+// object. A mission must not be destroyed from its own connect thread.
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "net/SocketEngine.h"
+
+class CSocketMission : public ISocketEngineSink {
+public:
+    // Longest host text kept; longer hosts are cut.
+    static constexpr int kMaxHostLength = 262;
+    // Wait between two connect attempts of the background loop.
+    static constexpr unsigned kRetryIntervalMs = 5000;
+
+    CSocketMission(const char* host, int port);
+    ~CSocketMission() override;
+    CSocketMission(const CSocketMission&) = delete;
+    CSocketMission& operator=(const CSocketMission&) = delete;
+
+    // A null host stores an empty text; the port is kept as given.
+    void setUrl(const char* host, int port);
+    const char* host() const { return m_szHost; }
+    int port() const { return m_nPort; }
+
+    // Connected: calls onEventTCPSocketLink at once (the request goes out on the open
+    // connection). Otherwise connects; the link report then calls onEventTCPSocketLink.
+    void start();
+    // Starts the background connect loop unless one runs already; returns at once.
+    void asynStart();
+    // Disconnects; the shut report comes back through onEventTCPSocketShut before it returns.
+    void stop();
+    // Ends the background connect loop (waking it if it waits) and waits for it to finish.
+    void stopAsynStart();
+
+    bool isAlive() const;
+    // True while a background connect loop runs.
+    bool isAsynStartRunning() const { return m_bAsynStartRunning.load(); }
+    bool send(int main, int sub, const void* data, int size);
+    bool send(int main, int sub);
+
+    bool isDisconnectWhenPackageIsWrong() override { return m_bDisconnectWhenPackageIsWrong; }
+
+protected:
+    ISocketEngine* mSocketEngine;
+    // Cleared by subclasses that keep the connection after a bad packet.
+    bool m_bDisconnectWhenPackageIsWrong = true;
+
+private:
+    // start(), telling whether the engine is connected afterwards.
+    bool startAttempt();
+    void asynStartThread();
+
+    std::atomic<bool> m_bAsynStartRunning{false};
+    char m_szHost[kMaxHostLength + 1] = {};
+    int m_nPort = 0;
+
+    // The connect loop's thread and the wake-up of its wait.
+    std::thread m_asynThread;
+    std::mutex m_asynMutex;
+    std::condition_variable m_asynWake;
+    bool m_bAsynCancel = false;
+};
+
+// A mission that connects again (in the background) whenever its connection shuts.
+class CSocketReconnectMission : public CSocketMission {
+public:
+    CSocketReconnectMission(const char* host, int port) : CSocketMission(host, port) {}
+
+    void setReconnect(bool reconnect) { m_bReconnect.store(reconnect); }
+    bool isReconnect() const { return m_bReconnect.load(); }
+
+    // Reconnects (asynStart) when the reconnect flag is set.
+    void onEventTCPSocketShut() override;
+    // Only logs: the shut that follows a fatal receive error triggers the reconnect.
+    void onEventTCPSocketError(int errorCode) override;
+
+private:
+    std::atomic<bool> m_bReconnect{true};
+};
