@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "TempDir.h"
@@ -124,6 +126,25 @@ TEST_F(SettingsStoreTest, AFlushThatCannotWriteReportsFailureAndKeepsTheValues) 
     EXPECT_FALSE(store.flush());
     EXPECT_TRUE(capture.contains("cannot write"));
     EXPECT_EQ(store.getString("k"), "v");
+}
+
+TEST_F(SettingsStoreTest, ReadsWritesAndFlushesFromSeveralThreadsKeepEveryValue) {
+    SettingsStore store(dir.file("threads.plist"));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&store, t] {
+            for (int i = 0; i < 50; ++i) {
+                store.setInt("t" + std::to_string(t) + "_" + std::to_string(i), i);
+                (void)store.getInt("t0_0", -1);
+                if (i % 10 == 0) store.flush();
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    ASSERT_TRUE(store.flush());
+    SettingsStore again(dir.file("threads.plist"));
+    EXPECT_EQ(again.size(), 200u);
+    EXPECT_EQ(again.getInt("t3_49"), 49);
 }
 
 }  // namespace
