@@ -12,6 +12,7 @@
 #include "engine/core/GLView.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
+#include "engine/services/EngineServices.h"
 
 namespace plat::coretest {
 
@@ -80,6 +81,7 @@ protected:
     void SetUp() override {
         setLogEcho(false);
         resetEngineCore();
+        resetEngineServices();
         GLView* view = GLView::getInstance();
         view->setFrameSize(1440, 900);
         view->setDesignResolutionSize(1440, 900, ResolutionPolicy::ExactFit);
@@ -89,6 +91,7 @@ protected:
     }
     void TearDown() override {
         resetEngineCore();
+        resetEngineServices();
         events().clear();
     }
 
