@@ -221,17 +221,19 @@ int CSocket::connect(const char* host, int port) {
 }
 
 void CSocket::disconnect() {
-    if (m_nSocket == -1) return;
+    const int fd = m_nSocket;
+    if (fd == -1) return;
     {
         std::lock_guard<std::mutex> lock(s_socketMutex);
-        auto it = m_nTableKey > 0 ? s_socketTable.find(static_cast<unsigned>(m_nTableKey)) : s_socketTable.end();
+        const int key = m_nTableKey;
+        auto it = key > 0 ? s_socketTable.find(static_cast<unsigned>(key)) : s_socketTable.end();
         if (it != s_socketTable.end() && it->second.receiving) {
             // The thread still reads this descriptor: wake it and let it close the descriptor.
             it->second.socket = nullptr;
-            ::shutdown(m_nSocket, SHUT_RDWR);
+            ::shutdown(fd, SHUT_RDWR);
         } else {
             if (it != s_socketTable.end()) s_socketTable.erase(it);
-            socket_close(m_nSocket);
+            socket_close(fd);
         }
         m_nSocket = -1;
         m_nTableKey = -1;
@@ -242,8 +244,9 @@ void CSocket::disconnect() {
 }
 
 int CSocket::send(const char* data, int len) {
-    if (m_nSocket == -1 || len < 0) return -1;
-    return static_cast<int>(socket_send(m_nSocket, data, static_cast<size_t>(len)));
+    const int fd = m_nSocket;
+    if (fd == -1 || len < 0) return -1;
+    return static_cast<int>(socket_send(fd, data, static_cast<size_t>(len)));
 }
 
 bool CSocket::isAlive() const { return m_nSocket != -1; }

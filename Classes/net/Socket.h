@@ -17,6 +17,7 @@
 #include <pthread.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "net/ISocketSink.h"
@@ -62,9 +63,10 @@ public:
 
 private:
     int m_nID = 0;
-    int m_nSocket = -1;
+    // Atomic so that a mission may ask isAlive() while its background thread connects.
+    std::atomic<int> m_nSocket{-1};
     ISocketSink* m_pSink = nullptr;
-    int m_nTableKey = -1;
+    std::atomic<int> m_nTableKey{-1};
     pthread_t m_thread{};
     bool m_bThreadRunning = false;
 };
