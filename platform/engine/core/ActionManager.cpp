@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Action.h"
 #include "engine/core/Node.h"
 
@@ -38,6 +39,7 @@ ActionManager::TargetEntry* ActionManager::findTarget(const Node* target) const 
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    checkMainThread("ActionManager::addAction");
     if (!assertLog(action != nullptr && target != nullptr, "engine/ActionManager", "addAction",
                    "action or target is null"))
         return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/ActionManager.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
@@ -88,6 +89,7 @@ KeypadDispatcher* Director::keypadDispatcher() const { return KeypadDispatcher::
 // --- scene requests ------------------------------------------------------------------------------
 
 void Director::requestScene(Scene* scene, const char* kind) {
+    checkMainThread("Director scene change");
     assignRetained(m_nextScene, scene);
     m_changePending = true;
     m_pendingKind = kind;
@@ -298,6 +300,7 @@ void Director::end() { m_endPending = true; }
 void Director::mainLoop() { mainLoop(static_cast<float>(m_animationInterval)); }
 
 void Director::mainLoop(float dt) {
+    checkMainThread("Director::mainLoop");
     if (m_endPending) {
         m_endPending = false;
         m_ended = true;

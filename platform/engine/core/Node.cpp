@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Action.h"
 #include "engine/core/ActionManager.h"
 #include "engine/core/Director.h"
@@ -58,6 +59,7 @@ void Node::addChild(Node* child, int zOrder) {
 }
 
 void Node::addChild(Node* child, int zOrder, int tag) {
+    checkMainThread("Node::addChild");
     if (!assertLog(child != nullptr, "engine/Node", "addChild", "child is null")) return;
     if (!assertLog(child != this, "engine/Node", "addChild", "a node cannot be its own child")) return;
     if (!assertLog(child->m_parent == nullptr, "engine/Node", "addChild",
@@ -88,6 +90,7 @@ void Node::insertChild(Node* child, int zOrder) {
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
+    checkMainThread("Node::removeChild");
     if (!child || child->m_parent != this) return;
     if (std::find(m_children.begin(), m_children.end(), child) == m_children.end()) return;
     detachChild(child, cleanup);

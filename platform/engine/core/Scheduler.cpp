@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/core/MainThread.h"
 
 namespace plat {
 
@@ -81,6 +82,7 @@ Scheduler::Timer* Scheduler::findTimer(TargetEntry* entry, SEL_Schedule selector
 void Scheduler::addOrUpdateTimer(Ref* target, SEL_Schedule selector, const std::string& key,
                                  std::function<void(float)> callback, float interval,
                                  unsigned repeat, float delay, bool paused) {
+    checkMainThread("Scheduler::schedule");
     if (!assertLog(target != nullptr, "engine/Scheduler", "schedule", "no target")) return;
     if (!selector && !callback) {
         assertLog(false, "engine/Scheduler", "schedule", "no callback");
@@ -293,6 +295,7 @@ void Scheduler::sweep() {
 }
 
 void Scheduler::update(float dt) {
+    checkMainThread("Scheduler::update");
     if (m_inPass) {
         assertLog(false, "engine/Scheduler", "update", "nested pass");
         return;

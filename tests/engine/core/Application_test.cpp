@@ -72,3 +72,22 @@ TEST_F(ApplicationTest, RendererRestartHooksAndTextureOptionsAreRecorded) {
 
 }  // namespace
 }  // namespace plat::coretest
+
+#include <thread>
+
+#include "engine/core/MainThread.h"
+
+namespace plat::coretest {
+namespace {
+
+TEST(MainThreadTest, OnlyTheLoopThreadIsTheMainThread) {
+    adoptMainThread();
+    EXPECT_TRUE(isMainThread());
+    bool other = true;
+    std::thread worker([&] { other = isMainThread(); });
+    worker.join();
+    EXPECT_FALSE(other);
+}
+
+}  // namespace
+}  // namespace plat::coretest
