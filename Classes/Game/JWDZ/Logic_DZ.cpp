@@ -60,7 +60,8 @@ constexpr std::array<uint8_t, 8192> kStraightTop = makeStraightTop();
 
 inline int popCount(uint32_t m) { return __builtin_popcount(m); }
 inline int topRank(uint32_t m) { return 31 - __builtin_clz(m); }
-inline uint8_t faceOfRank(int r) { return static_cast<uint8_t>(r == 12 ? 1 : r + 2); }
+constexpr uint8_t faceOfRankC(int r) { return static_cast<uint8_t>(r == 12 ? 1 : r + 2); }
+inline uint8_t faceOfRank(int r) { return faceOfRankC(r); }
 
 // Which cards make the best five of seven distinct deck cards, described as the number of
 // cards to take of each rank: the best hand's ranks are unique, and of the cards of one
@@ -151,63 +152,192 @@ inline void chooseWithoutFlush(const uint32_t sm[4], BestFive& best) {
     takeTopSingles(best, any, 5);
 }
 
-// The fast path for seven distinct deck cards; false for any other input.
-inline bool fiveFromSevenDistinct(const uint8_t seven[7], uint8_t out[5], uint8_t& type) {
-    uint32_t sm[4] = {0, 0, 0, 0};
-    uint8_t bad = 0;
-    for (int i = 0; i < 7; ++i) {
-        const uint8_t code = kCardCode[seven[i]];
-        bad |= static_cast<uint8_t>(code == kNoCard);
-        sm[(code >> 4) & 3] |= 1u << (code & 0x0F);
-    }
-    if (bad != 0) return false;
-    if (popCount(sm[0]) + popCount(sm[1]) + popCount(sm[2]) + popCount(sm[3]) != 7) return false;
+// ---- the fast path for seven distinct deck cards --------------------------------------
+// A card's sort code is rank index * 4 + suit: descending codes are exactly the order of
+// SortCardList. The seven codes are sorted by a network of 16 exchanges. Without five
+// cards of a suit no selection is a flush, so the ranks of the 21 selections depend only
+// on the sequence of the seven ranks, and so does the first best selection met: a table
+// over every rank sequence gives its type and its selection. With five of a suit that suit
+// alone decides.
 
-    // Five or more of one suit: nothing but a flush or a straight flush can win, and a
-    // suit's cards have distinct ranks, so that suit alone decides.
-    for (int s = 0; s < 4; ++s) {
-        const uint32_t m = sm[s];
-        if (popCount(m) < 5) continue;
-        const uint8_t suit = static_cast<uint8_t>(s << 4);
-        if (const uint8_t st = kStraightTop[m]) {
-            const int top = st - 1;
-            type = top == 12 ? CT_KING_TONG_HUA_SHUN_DZ : CT_TONG_HUA_SHUN_DZ;
-            if (top == 3) {
-                out[0] = static_cast<uint8_t>(suit | 0x01);
-                for (int i = 1; i < 5; ++i) out[i] = static_cast<uint8_t>(suit | (6 - i));
-            } else {
-                for (int i = 0; i < 5; ++i) out[i] = static_cast<uint8_t>(suit | faceOfRank(top - i));
-            }
-        } else {
-            type = CT_TONG_HUA_DZ;
-            uint32_t rest = m;
-            for (int i = 0; i < 5; ++i) {
-                const int r = topRank(rest);
-                rest &= ~(1u << r);
-                out[i] = static_cast<uint8_t>(suit | faceOfRank(r));
+constexpr std::array<uint8_t, 256> makeSortCode() {
+    std::array<uint8_t, 256> code{};
+    for (int b = 0; b < 256; ++b) {
+        const uint8_t c = kCardCode[b];
+        code[b] = c == kNoCard ? kNoCard : static_cast<uint8_t>((c & 0x0F) * 4 + (c >> 4));
+    }
+    return code;
+}
+
+constexpr std::array<uint8_t, 52> makeByteOfCode() {
+    std::array<uint8_t, 52> bytes{};
+    for (int c = 0; c < 52; ++c) bytes[c] = static_cast<uint8_t>(((c & 3) << 4) | faceOfRankC(c >> 2));
+    return bytes;
+}
+
+constexpr int binomial(int n, int k) {
+    if (k < 0 || k > n) return 0;
+    long r = 1;
+    for (int i = 1; i <= k; ++i) r = r * (n - k + i) / i;
+    return static_cast<int>(r);
+}
+
+// A non-increasing sequence of seven ranks v0 >= .. >= v6 is numbered by the combinatorial
+// number system: sum over positions i of C(v_i + 6 - i, 7 - i), below C(19, 7).
+constexpr int kRankSequenceCount = 50388;
+constexpr std::array<std::array<uint16_t, 52>, 7> makeSequenceTerm() {
+    std::array<std::array<uint16_t, 52>, 7> term{};
+    for (int i = 0; i < 7; ++i)
+        for (int code = 0; code < 52; ++code) term[i][code] = static_cast<uint16_t>(binomial((code >> 2) + 6 - i, 7 - i));
+    return term;
+}
+
+// The 21 selections of five of seven positions in the order they are visited.
+struct Selections {
+    uint8_t pos[21][5];
+    uint8_t idOfMask[128];
+};
+constexpr Selections makeSelections() {
+    Selections sel{};
+    int n = 0;
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 4; ++b)
+            for (int c = b + 1; c < 5; ++c)
+                for (int d = c + 1; d < 6; ++d)
+                    for (int e = d + 1; e < 7; ++e) {
+                        const int p[5] = {a, b, c, d, e};
+                        for (int k = 0; k < 5; ++k) sel.pos[n][k] = static_cast<uint8_t>(p[k]);
+                        sel.idOfMask[(1 << a) | (1 << b) | (1 << c) | (1 << d) | (1 << e)] = static_cast<uint8_t>(n);
+                        ++n;
+                    }
+    return sel;
+}
+
+constexpr std::array<uint8_t, 256> kSortCode = makeSortCode();
+constexpr std::array<uint8_t, 52> kByteOfCode = makeByteOfCode();
+constexpr std::array<std::array<uint16_t, 52>, 7> kSequenceTerm = makeSequenceTerm();
+constexpr Selections kSelections = makeSelections();
+
+// For every rank sequence: type << 8 | selection; 0 for sequences with a rank five times.
+struct RankSequenceTable {
+    uint16_t entry[kRankSequenceCount] = {};
+
+    RankSequenceTable() {
+        int v[7];
+        fill(v, 0, 12);
+    }
+
+    void fill(int v[7], int depth, int maxRank) {
+        if (depth == 7) {
+            store(v);
+            return;
+        }
+        for (int r = maxRank; r >= 0; --r) {
+            v[depth] = r;
+            fill(v, depth + 1, r);
+        }
+    }
+
+    void store(const int v[7]) {
+        for (int i = 0; i + 4 < 7; ++i) {
+            if (v[i] == v[i + 4]) return;  // five of one rank: no such hand
+        }
+        // Suits in turn along the sequence: equal ranks get distinct suits and no suit
+        // holds more than two cards, so no flush is possible.
+        uint32_t sm[4] = {0, 0, 0, 0};
+        int index = 0;
+        for (int i = 0; i < 7; ++i) {
+            sm[i & 3] |= 1u << v[i];
+            index += kSequenceTerm[i][v[i] * 4];
+        }
+        BestFive best;
+        chooseWithoutFlush(sm, best);
+        // The first selection of the best ranks takes the earliest cards of each rank.
+        int mask = 0;
+        for (int i = 0; i < 7; ++i) {
+            if (best.take[v[i]] > 0) {
+                --best.take[v[i]];
+                mask |= 1 << i;
             }
         }
+        entry[index] = static_cast<uint16_t>((best.type << 8) | kSelections.idOfMask[mask]);
+    }
+};
+
+const RankSequenceTable& rankSequenceTable() {
+    static const RankSequenceTable table;
+    return table;
+}
+
+inline void exchange(uint32_t& a, uint32_t& b) {  // a keeps the larger
+    const uint32_t hi = a > b ? a : b;
+    const uint32_t lo = a > b ? b : a;
+    a = hi;
+    b = lo;
+}
+
+// Five or more cards of suit s among the seven sorted codes.
+uint8_t bestFlush(const uint32_t k[7], uint32_t s, uint8_t out[5]) {
+    uint32_t m = 0;
+    for (int i = 0; i < 7; ++i) {
+        if ((k[i] & 3) == s) m |= 1u << (k[i] >> 2);
+    }
+    const uint8_t suit = static_cast<uint8_t>(s << 4);
+    if (const uint8_t st = kStraightTop[m]) {
+        const int top = st - 1;
+        if (top == 3) {
+            out[0] = static_cast<uint8_t>(suit | 0x01);
+            for (int i = 1; i < 5; ++i) out[i] = static_cast<uint8_t>(suit | (6 - i));
+            return CT_TONG_HUA_SHUN_DZ;
+        }
+        for (int i = 0; i < 5; ++i) out[i] = static_cast<uint8_t>(suit | faceOfRank(top - i));
+        return top == 12 ? CT_KING_TONG_HUA_SHUN_DZ : CT_TONG_HUA_SHUN_DZ;
+    }
+    int n = 0;
+    for (int i = 0; i < 7 && n < 5; ++i) {
+        if ((k[i] & 3) == s) out[n++] = kByteOfCode[k[i]];
+    }
+    return CT_TONG_HUA_DZ;
+}
+
+// False for anything but seven distinct deck cards. Written out card by card: the whole
+// choice is a handful of table reads and no branch but the rare flush.
+inline bool fiveFromSevenDistinct(const uint8_t seven[7], uint8_t out[5], uint8_t& type) {
+    uint32_t k[7] = {kSortCode[seven[0]], kSortCode[seven[1]], kSortCode[seven[2]], kSortCode[seven[3]],
+                    kSortCode[seven[4]], kSortCode[seven[5]], kSortCode[seven[6]]};
+    exchange(k[0], k[6]); exchange(k[2], k[3]); exchange(k[4], k[5]);
+    exchange(k[0], k[2]); exchange(k[1], k[4]); exchange(k[3], k[6]);
+    exchange(k[0], k[1]); exchange(k[2], k[5]); exchange(k[3], k[4]);
+    exchange(k[1], k[2]); exchange(k[4], k[6]);
+    exchange(k[2], k[3]); exchange(k[4], k[5]);
+    exchange(k[1], k[2]); exchange(k[3], k[4]); exchange(k[5], k[6]);
+
+    // A byte outside the deck sorts first; a repeated card sits beside its twin.
+    const bool repeated = (k[0] == kNoCard) | (k[0] == k[1]) | (k[1] == k[2]) | (k[2] == k[3]) |
+                          (k[3] == k[4]) | (k[4] == k[5]) | (k[5] == k[6]);
+    if (repeated) return false;
+
+    // Four counters of four bits: a suit of five or more cards sets its counter's top bit.
+    const uint32_t suits = (1u << ((k[0] & 3) * 4)) + (1u << ((k[1] & 3) * 4)) + (1u << ((k[2] & 3) * 4)) +
+                           (1u << ((k[3] & 3) * 4)) + (1u << ((k[4] & 3) * 4)) + (1u << ((k[5] & 3) * 4)) +
+                           (1u << ((k[6] & 3) * 4));
+    const uint32_t flush = (suits + 0x3333u) & 0x8888u;
+    if (flush != 0) {
+        type = bestFlush(k, __builtin_ctz(flush) >> 2, out);
         return true;
     }
 
-    BestFive best;
-    chooseWithoutFlush(sm, best);
-    type = best.type;
-    // Sorted output: descending rank, and within a rank descending suit.
-    int n = 0;
-    uint32_t ranks = best.rankMask;
-    while (ranks != 0) {
-        const int r = topRank(ranks);
-        ranks &= ~(1u << r);
-        int k = best.take[r];
-        const uint8_t face = faceOfRank(r);
-        for (int s = 3; s >= 0 && k > 0; --s) {
-            if ((sm[s] >> r) & 1u) {
-                out[n++] = static_cast<uint8_t>((s << 4) | face);
-                --k;
-            }
-        }
-    }
+    const int index = kSequenceTerm[0][k[0]] + kSequenceTerm[1][k[1]] + kSequenceTerm[2][k[2]] +
+                      kSequenceTerm[3][k[3]] + kSequenceTerm[4][k[4]] + kSequenceTerm[5][k[5]] +
+                      kSequenceTerm[6][k[6]];
+    const uint16_t entry = rankSequenceTable().entry[index];
+    const uint8_t* pos = kSelections.pos[entry & 0xFF];
+    out[0] = kByteOfCode[k[pos[0]]];
+    out[1] = kByteOfCode[k[pos[1]]];
+    out[2] = kByteOfCode[k[pos[2]]];
+    out[3] = kByteOfCode[k[pos[3]]];
+    out[4] = kByteOfCode[k[pos[4]]];
+    type = static_cast<uint8_t>(entry >> 8);
     return true;
 }
 
