@@ -1,7 +1,10 @@
 #include "engine/core/Application.h"
 
+#include <thread>
+
 #include "CoreFixture.h"
 #include "engine/core/GLState.h"
+#include "engine/core/MainThread.h"
 #include "engine/services/TextureCache.h"
 
 namespace plat::coretest {
@@ -72,10 +75,6 @@ TEST_F(ApplicationTest, RendererRestartHooksAndTextureOptionsAreRecorded) {
 
 }  // namespace
 }  // namespace plat::coretest
-
-#include <thread>
-
-#include "engine/core/MainThread.h"
 
 namespace plat::coretest {
 namespace {
