@@ -4,6 +4,8 @@
 // BM_QueuePushDrain: a producer thread calls MTSocketQueue::push for the key of a connected
 //   socket (the receive thread's path minus the read): copy, lock, append; the main side
 //   runs CSocket::post, which looks each key up and calls the sink. One item = one event.
+// BM_QueuePushThenDrain: the same events pushed and drained on one thread, batch by batch:
+//   the cost of the queue path without any waiting on the other side's lock.
 // BM_LoopbackReceive: the whole path over a loopback connection: a peer thread writes
 //   chunks, the socket's receive thread reads (at most 1024 bytes) and pushes, the main
 //   side drains. TCP merges small writes, so an event may hold several chunks; items are
@@ -142,6 +144,28 @@ void BM_QueuePushDrain(benchmark::State& state) {
     waitForReceiveThreads();
 }
 BENCHMARK(BM_QueuePushDrain)->Arg(64)->Arg(1024)->UseRealTime();
+
+void BM_QueuePushThenDrain(benchmark::State& state) {
+    plat::setLogEcho(false);
+    const int size = static_cast<int>(state.range(0));
+    CountingSink sink;
+    CSocket socket;
+    socket.setSocketSink(&sink);
+    LoopbackPair pair(socket);
+    const unsigned key = static_cast<unsigned>(socket.tableKey());
+    MTSocketQueue* queue = MTSocketQueue::shared();
+    std::vector<char> chunk(size, 'q');
+
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) queue->push(key, MTSocketQueue::EVENT_DATA, chunk.data(), size);
+        CSocket::post();
+    }
+    state.SetItemsProcessed(sink.events);
+    state.SetBytesProcessed(sink.bytes);
+    socket.disconnect();
+    waitForReceiveThreads();
+}
+BENCHMARK(BM_QueuePushThenDrain)->Arg(64)->Arg(1024);
 
 void BM_LoopbackReceive(benchmark::State& state) {
     plat::setLogEcho(false);
