@@ -23,7 +23,7 @@ void resetEngineServices(bool includeFiles) {
     AudioEngine::getInstance()->reset();
     if (includeFiles) {
         FileUtils::getInstance()->reset();
-        SettingsStore::getInstance()->clear();
+        SettingsStore::getInstance()->setFilePath("");
     }
 }
 

@@ -2,7 +2,8 @@
 // Puts the services' singletons back to their start state between tests: notification
 // observers and post log, touch and keypad delegates, animation, frame and texture caches, the
 // audio recorder. File locations (resource root, search paths, writable path, the settings
-// file) are configuration and stay unless `includeFiles` is set. Main loop thread only.
+// file) are configuration and stay unless `includeFiles` is set (then the settings store forgets
+// its values and follows the writable path again). Main loop thread only.
 namespace plat {
 
 void resetEngineServices(bool includeFiles = false);

@@ -46,22 +46,38 @@ SettingsStore::SettingsStore(const std::string& filePath) : m_filePath(filePath)
 }
 
 SettingsStore* SettingsStore::getInstance() {
-    static SettingsStore* instance = new SettingsStore(FileUtils::getInstance()->getWritablePath() + "settings.plist");
+    static SettingsStore* instance = new SettingsStore;
     return instance;
+}
+
+// The engine's store picks its file at first use, so that the writable path set at launch counts.
+// Reads are const for callers; loading is not, hence the cast (stores are never const objects).
+void SettingsStore::ensureLoadedLocked() const {
+    if (m_loaded) return;
+    auto* self = const_cast<SettingsStore*>(this);
+    self->m_filePath = FileUtils::getInstance()->getWritablePath() + "settings.plist";
+    self->loadLocked();
 }
 
 void SettingsStore::setFilePath(const std::string& filePath) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_filePath = filePath;
+    if (filePath.empty()) {
+        m_values.clear();
+        m_loaded = false;
+        return;
+    }
     loadLocked();
 }
 
 std::string SettingsStore::filePath() const {
     std::lock_guard<std::mutex> lock(m_mutex);
+    ensureLoadedLocked();
     return m_filePath;
 }
 
 void SettingsStore::loadLocked() {
+    m_loaded = true;
     m_values.clear();
     if (m_filePath.empty()) return;
     FILE* file = std::fopen(m_filePath.c_str(), "rb");
@@ -94,17 +110,20 @@ void SettingsStore::loadLocked() {
 
 std::string SettingsStore::getString(const std::string& key, const std::string& fallback) const {
     std::lock_guard<std::mutex> lock(m_mutex);
+    ensureLoadedLocked();
     auto it = m_values.find(key);
     return it == m_values.end() ? fallback : it->second;
 }
 
 void SettingsStore::setString(const std::string& key, const std::string& value) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    ensureLoadedLocked();
     m_values[key] = value;
 }
 
 int SettingsStore::getInt(const std::string& key, int fallback) const {
     std::lock_guard<std::mutex> lock(m_mutex);
+    ensureLoadedLocked();
     auto it = m_values.find(key);
     if (it == m_values.end()) return fallback;
     const char* text = it->second.c_str();
@@ -121,6 +140,7 @@ void SettingsStore::setInt(const std::string& key, int value) { setString(key, s
 
 bool SettingsStore::getBool(const std::string& key, bool fallback) const {
     std::lock_guard<std::mutex> lock(m_mutex);
+    ensureLoadedLocked();
     auto it = m_values.find(key);
     if (it == m_values.end()) return fallback;
     if (it->second == "true" || it->second == "1") return true;
@@ -132,11 +152,13 @@ void SettingsStore::setBool(const std::string& key, bool value) { setString(key,
 
 void SettingsStore::remove(const std::string& key) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    ensureLoadedLocked();
     m_values.erase(key);
 }
 
 bool SettingsStore::flush() {
     std::lock_guard<std::mutex> lock(m_mutex);
+    ensureLoadedLocked();
     ++m_flushCount;
     if (m_filePath.empty()) {
         log("SettingsStore: no settings file chosen, values not written");
@@ -165,6 +187,7 @@ bool SettingsStore::flush() {
 
 std::optional<std::string> SettingsStore::raw(const std::string& key) const {
     std::lock_guard<std::mutex> lock(m_mutex);
+    ensureLoadedLocked();
     auto it = m_values.find(key);
     if (it == m_values.end()) return std::nullopt;
     return it->second;
@@ -172,16 +195,19 @@ std::optional<std::string> SettingsStore::raw(const std::string& key) const {
 
 int SettingsStore::flushCount() const {
     std::lock_guard<std::mutex> lock(m_mutex);
+    ensureLoadedLocked();
     return m_flushCount;
 }
 
 size_t SettingsStore::size() const {
     std::lock_guard<std::mutex> lock(m_mutex);
+    ensureLoadedLocked();
     return m_values.size();
 }
 
 void SettingsStore::clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
+    ensureLoadedLocked();
     m_values.clear();
     m_flushCount = 0;
 }

@@ -19,11 +19,12 @@ public:
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    // The engine's store, over "settings.plist" in FileUtils' writable path unless
-    // setFilePath chose another file before.
+    // The engine's store: over "settings.plist" in FileUtils' writable path as it is at the
+    // store's first use, unless setFilePath chose another file before.
     static SettingsStore* getInstance();
 
-    // Points the store at another file and loads it (the values in memory are replaced).
+    // Points the store at another file and loads it (the values in memory are replaced). An
+    // empty path: "settings.plist" in the writable path as it is at the next use.
     void setFilePath(const std::string& filePath);
     std::string filePath() const;
 
@@ -49,12 +50,15 @@ public:
     void clear();
 
 private:
+    SettingsStore() = default;  // file chosen at first use
     void loadLocked();
+    void ensureLoadedLocked() const;
 
     mutable std::mutex m_mutex;
     std::string m_filePath;
     std::map<std::string, std::string> m_values;
     int m_flushCount = 0;
+    mutable bool m_loaded = false;
 };
 
 }  // namespace plat

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/services/FileUtils.h"
 #include "TempDir.h"
 
 namespace plat {
@@ -126,6 +127,20 @@ TEST_F(SettingsStoreTest, AFlushThatCannotWriteReportsFailureAndKeepsTheValues) 
     EXPECT_FALSE(store.flush());
     EXPECT_TRUE(capture.contains("cannot write"));
     EXPECT_EQ(store.getString("k"), "v");
+}
+
+// The engine's store follows the writable path as it is at its first use (the launch sets the
+// path after the store's singleton may exist).
+TEST_F(SettingsStoreTest, TheEngineStoreLivesInTheWritablePathOfItsFirstUse) {
+    SettingsStore* store = SettingsStore::getInstance();
+    store->setFilePath("");  // as if never used
+    FileUtils::getInstance()->setWritablePath(dir.file("writable"));
+    EXPECT_EQ(store->filePath(), dir.file("writable/settings.plist"));
+    store->setString("udid_udid", "abc");
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(SettingsStore(dir.file("writable/settings.plist")).getString("udid_udid"), "abc");
+    store->setFilePath("");
+    FileUtils::getInstance()->reset();
 }
 
 TEST_F(SettingsStoreTest, ReadsWritesAndFlushesFromSeveralThreadsKeepEveryValue) {
