@@ -20,8 +20,17 @@ struct FrameInfo {
     std::vector<std::string> aliases;
 };
 
-bool readFrame(const PValue& desc, int format, FrameInfo& info) {
+// Without a declared format the keys of each description tell it.
+int formatOf(const PValue& desc, int declared) {
+    if (declared >= 0) return declared;
+    if (desc.has("textureRect")) return 3;
+    if (desc.has("frame")) return 2;
+    return 0;
+}
+
+bool readFrame(const PValue& desc, int declared, FrameInfo& info) {
     if (!desc.isDict()) return false;
+    const int format = formatOf(desc, declared);
     switch (format) {
         case 0:
             info.rect = Rect(real(desc["x"]), real(desc["y"]), real(desc["width"]), real(desc["height"]));
@@ -105,8 +114,8 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string* texture
         return false;
     }
     const PValue& metadata = root["metadata"];
-    const int format = static_cast<int>(metadata["format"].asInt(0));
-    if (format < 0 || format > 3) {
+    const int format = metadata.has("format") ? static_cast<int>(metadata["format"].asInt(-1)) : -1;
+    if (metadata.has("format") && (format < 0 || format > 3)) {
         log("SpriteFrameCache: \"%s\" has the unknown format %d", plist.c_str(), format);
         return false;
     }

@@ -5,7 +5,8 @@
 // "format", "textureFileName" (or "realTextureFileName") and "size". Descriptions of format 0
 // ("x", "y", "width", "height", "offsetX", "offsetY", "originalWidth", "originalHeight"),
 // 1 and 2 ("frame", "offset", "rotated", "sourceSize") and 3 ("textureRect",
-// "textureRotated", "spriteOffset", "spriteSourceSize", "aliases") are read. The texture path
+// "textureRotated", "spriteOffset", "spriteSourceSize", "aliases") are read; without a
+// declared format each description's keys tell its format. The texture path
 // is relative to the frame file's directory (without metadata: the frame file's name with
 // ".png"). A texture file that is missing becomes a virtual texture of the metadata size.
 // A frame name already cached keeps its first frame.

@@ -131,6 +131,45 @@ TEST_F(SpriteFrameCacheTest, Format3WithAVirtualTextureAliasesAndFirstFrameOfANa
     EXPECT_FALSE(frames.isPlistLoaded("vm_baccarat/plist_table.plist"));
 }
 
+TEST_F(SpriteFrameCacheTest, SheetsWithoutADeclaredFormatAndFormatZeroAreRead) {
+    // The project's stand-in sheets: no "format", descriptions with "frame".
+    dir.write("vm_public/pub_plaza.plist", plistXml(R"(
+<key>frames</key><dict>
+  <key>bg_plaza.jpg</key><dict><key>frame</key><string>{{0,0},{100,50}}</string><key>rotated</key><true/></dict>
+  <key>old.png</key><dict><key>x</key><real>5</real><key>y</key><integer>6</integer>
+    <key>width</key><integer>7</integer><key>height</key><integer>8</integer>
+    <key>offsetX</key><real>1.5</real><key>offsetY</key><real>-1</real>
+    <key>originalWidth</key><integer>-9</integer><key>originalHeight</key><integer>10</integer></dict>
+</dict>
+<key>metadata</key><dict><key>textureFileName</key><string>pub_plaza.pvr.ccz</string><key>size</key><string>{64,32}</string></dict>)"));
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("vm_public/pub_plaza.plist"));
+    SpriteFrame* bg = frames.spriteFrameByName("bg_plaza.jpg");
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(bg->rect(), Rect(0, 0, 100, 50));
+    EXPECT_TRUE(bg->rotated());
+    EXPECT_EQ(bg->originalSize(), Size(100, 50));  // none given: the rectangle's size
+    EXPECT_EQ(bg->textureKey(), "vm_public/pub_plaza.pvr.ccz");
+    SpriteFrame* old = frames.spriteFrameByName("old.png");
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->rect(), Rect(5, 6, 7, 8));
+    EXPECT_EQ(old->offset(), Vec2(1.5f, -1));
+    EXPECT_EQ(old->originalSize(), Size(9, 10));
+
+    // Format 0 declared, texture named by the caller (a resource name, not beside the sheet).
+    dir.write("vm_x/sheet.plist", plistXml(R"(
+<key>frames</key><dict><key>a.png</key><dict><key>x</key><integer>1</integer><key>y</key><integer>2</integer>
+  <key>width</key><integer>3</integer><key>height</key><integer>4</integer></dict></dict>
+<key>metadata</key><dict><key>format</key><integer>0</integer></dict>)"));
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("vm_x/sheet.plist", "vm_public/size_poker.png"));
+    EXPECT_EQ(frames.spriteFrameByName("a.png")->rect(), Rect(1, 2, 3, 4));
+    EXPECT_EQ(frames.spriteFrameByName("a.png")->textureKey(), "vm_public/size_poker.png");
+
+    dir.write("vm_x/future.plist", plistXml("<key>frames</key><dict/><key>metadata</key><dict><key>format</key><integer>9</integer></dict>"));
+    LogCapture capture;
+    EXPECT_FALSE(frames.addSpriteFramesWithFile("vm_x/future.plist"));
+    EXPECT_TRUE(capture.contains("unknown format 9"));
+}
+
 TEST_F(SpriteFrameCacheTest, MissingFramesAndFilesGiveNone) {
     EXPECT_EQ(frames.spriteFrameByName("self_countdown_1.png"), nullptr);
     LogCapture capture;
