@@ -126,6 +126,10 @@ TEST_F(SocketTest, LocalDisconnectShutsAtOnceAndDropsQueuedEvents) {
 
 TEST_F(SocketTest, NameThatDoesNotResolveGivesOneErrorAndNoLink) {
     plat::LogCapture log;
+    // The resolver answers as for an unknown name: no query leaves the machine.
+    SocketSystemCalls calls;
+    calls.resolve = [](const char*, const char*, const addrinfo*, addrinfo**) { return EAI_NONAME; };
+    socket_set_system_calls(calls);
     CSocket socket;
     socket.setSocketSink(&sink);
     EXPECT_EQ(socket.connect("no-such-host.invalid", listener.port()), -1);
