@@ -50,7 +50,7 @@ void Menu::onExit() {
 MenuItem* Menu::itemAt(const Vec2& worldPoint) const {
     for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);
-        if (item && item->isVisible() && item->isEnabled() && containsWorldPoint(item, worldPoint))
+        if (item && item->isVisible() && item->isEnabled() && touchReaches(item, worldPoint))
             return item;
     }
     return nullptr;

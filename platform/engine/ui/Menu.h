@@ -9,7 +9,8 @@
 //
 // Touch rules: a touch is claimed only when the menu is enabled and visible with every
 // ancestor visible, and the touch lands on an enabled, visible item (the topmost one when
-// items overlap); a touch that hits no such item is left to the delegates after the menu.
+// items overlap) at a point no clipping ancestor hides (a menu inside a scroll view); a touch
+// that hits no such item is left to the delegates after the menu.
 // While claimed, the item under the finger is tracked through moves (pressed look on it, off
 // the others); at release the item under the finger, if any, is activated. A menu removed or
 // released from its own item's call-back stays alive until that dispatch returns.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "UiFixture.h"
+#include "engine/ui/HitTest.h"
 #include "engine/ui/Sprite.h"
 
 namespace plat::uitest {
@@ -186,6 +187,34 @@ TEST_F(MenuTest, ACancelledTouchActivatesNothingAndTheMenuTakesTheNextTouch) {
     EXPECT_EQ(taps, 0);
     tap(kCentre);
     EXPECT_EQ(taps, 1);
+}
+
+// Shows its children only inside a world rectangle, as a scroll view does.
+class ClipNode : public Node, public ClippingArea {
+public:
+    bool isClipping() const override { return clipping; }
+    Rect clippingWorldRect() const override { return rect; }
+    bool clipping = true;
+    Rect rect;
+};
+
+TEST_F(MenuTest, ItemsHiddenByAClippingAncestorTakeNoTouches) {
+    auto* clip = createNode<ClipNode>();
+    clip->rect = Rect(600, 400, 120, 100);  // covers the item's left half [670, 720]
+    scene()->addChild(clip);
+    int taps = 0;
+    menuWithItem(&taps, clip);
+    auto* behind = CatchAllLayer::create(0);
+    scene()->addChild(behind);
+
+    tap(Vec2(700, 450));
+    EXPECT_EQ(taps, 1);
+    tap(Vec2(750, 450));
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(behind->began, 1);
+    clip->clipping = false;
+    tap(Vec2(750, 450));
+    EXPECT_EQ(taps, 2);
 }
 
 class CountedMenu : public Menu {

@@ -1,0 +1,26 @@
+#pragma once
+// The engine's widgets in one include. Main loop thread only, like the whole scene graph.
+//
+// How the module is built, so that each widget has one place to go:
+//   - Nodes that show a picture derive from Sprite or hold Sprites (sprite batches, image menu
+//     items; nine-slice sprites will hold a frame or texture rectangle the same way and take
+//     their size from the preferred size).
+//   - Nodes that show a text implement LabelProtocol (LabelTTF, LabelAtlas), so that items,
+//     button titles and edit boxes can hold any of them; every measured text goes through
+//     TextMetrics.
+//   - Widgets that take touches are Layers (their registration with the touch dispatcher
+//     follows the node's life: Menu now; buttons, sliders, edit boxes and scroll views the
+//     same) and decide a hit with HitTest.h: visible with every ancestor, on the content
+//     rectangle, not hidden by a ClippingArea ancestor (which scroll views and clipping
+//     nodes implement).
+//   - Frame animations are Animate actions, run by the core's action manager like any other.
+#include "engine/ui/Animate.h"
+#include "engine/ui/HitTest.h"
+#include "engine/ui/LabelAtlas.h"
+#include "engine/ui/LabelProtocol.h"
+#include "engine/ui/LabelTTF.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItem.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/SpriteBatchNode.h"
+#include "engine/ui/TextMetrics.h"
