@@ -1,6 +1,8 @@
 #include "engine/services/AudioEngine.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 namespace plat {
 namespace {
@@ -18,6 +20,9 @@ AudioEngine* AudioEngine::getInstance() {
 }
 
 void AudioEngine::record(const std::string& op, const std::string& path, bool loop, unsigned id, float volume) {
+    if (m_calls.size() >= callLogLimit()) {
+        m_calls.erase(m_calls.begin(), m_calls.begin() + static_cast<std::ptrdiff_t>(callLogLimit() / 2));
+    }
     m_calls.push_back(Call{op, path, loop, id, volume});
 }
 

@@ -59,7 +59,9 @@ public:
     void end();
 
     // Test hooks.
+    // The most recent calls (at most callLogLimit(); the oldest half goes when full).
     const std::vector<Call>& calls() const { return m_calls; }
+    static constexpr size_t callLogLimit() { return 8192; }
     std::vector<Call> callsOf(const std::string& op) const;
     void clearLog() { m_calls.clear(); }
     MusicState musicState() const { return m_musicState; }

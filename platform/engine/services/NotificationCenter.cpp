@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <typeinfo>
 
@@ -53,6 +54,9 @@ int NotificationCenter::postNotification(const std::string& name, Ref* object) {
     std::vector<std::shared_ptr<Observer>> snapshot;
     for (const auto& observer : m_observers) {
         if (observer->name == name) snapshot.push_back(observer);
+    }
+    if (m_depth == 0 && m_postLog.size() >= postLogLimit()) {
+        m_postLog.erase(m_postLog.begin(), m_postLog.begin() + static_cast<std::ptrdiff_t>(postLogLimit() / 2));
     }
     const size_t record = m_postLog.size();
     const unsigned long generation = m_logGeneration;

@@ -43,7 +43,10 @@ public:
 
     int observerCount(const std::string& name) const;
     bool isObserving(const Ref* target, const std::string& name) const;
+    // The most recent posts (at most postLogLimit(); a long run drops its oldest half when full,
+    // between two top-level posts).
     const std::vector<PostRecord>& postLog() const { return m_postLog; }
+    static constexpr size_t postLogLimit() { return 8192; }
     void clearPostLog() {
         m_postLog.clear();
         ++m_logGeneration;

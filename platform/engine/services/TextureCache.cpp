@@ -1,5 +1,8 @@
 #include "engine/services/TextureCache.h"
 
+#include <cstddef>
+#include <iterator>
+
 #include "engine/base/Log.h"
 #include "engine/services/FileUtils.h"
 
@@ -46,6 +49,10 @@ Texture2D* TextureCache::registerVirtual(const std::string& key, int pixelsWide,
 
 void TextureCache::erase(std::map<std::string, Texture2D*>::iterator it) {
     Texture2D* texture = it->second;
+    if (m_removalLog.size() >= removalLogLimit()) {
+        m_removalLog.erase(m_removalLog.begin(),
+                           m_removalLog.begin() + static_cast<std::ptrdiff_t>(removalLogLimit() / 2));
+    }
     m_removalLog.push_back(it->first);
     m_textures.erase(it);
     texture->release();

@@ -40,8 +40,10 @@ public:
     // Test hooks.
     size_t textureCount() const { return m_textures.size(); }
     std::vector<std::string> keys() const;
-    // Keys of every texture removed, in removal order.
+    // Keys of the textures removed, in removal order (at most removalLogLimit(); the oldest half
+    // goes when full).
     const std::vector<std::string>& removalLog() const { return m_removalLog; }
+    static constexpr size_t removalLogLimit() { return 8192; }
     int reloadAllCount() const { return m_reloadAllCount; }
     // Drops every texture and the logs.
     void reset();

@@ -152,6 +152,16 @@ TEST_F(NotificationCenterTest, AnObjectFilterLetsOnlyThatObjectAndObjectlessPost
     EXPECT_EQ(calls, (std::vector<std::string>{"open", "filtered", "open", "filtered", "open"}));
 }
 
+TEST_F(NotificationCenterTest, ThePostLogOfALongRunKeepsOnlyItsNewestHalfWhenFull) {
+    const size_t limit = NotificationCenter::postLogLimit();
+    for (size_t i = 0; i < limit; ++i) center.postNotification("N" + std::to_string(i));
+    EXPECT_EQ(center.postLog().size(), limit);
+    center.postNotification("LAST");
+    ASSERT_EQ(center.postLog().size(), limit / 2 + 1);
+    EXPECT_EQ(center.postLog().front().name, "N" + std::to_string(limit / 2));
+    EXPECT_EQ(center.postLog().back().name, "LAST");
+}
+
 TEST_F(NotificationCenterTest, ResetDropsObserversEvenDuringAPost) {
     Observer a("a"), b("b");
     observe(a, "N");
