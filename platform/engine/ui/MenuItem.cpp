@@ -227,6 +227,18 @@ void MenuItemSprite::setEnabled(bool enabled) {
     updateImagesVisibility();
 }
 
+void MenuItemSprite::setOpacity(uint8_t opacity) {
+    MenuItem::setOpacity(opacity);
+    for (Node* image : {m_normal, m_selectedImage, m_disabled})
+        if (image) image->setOpacity(opacity);
+}
+
+void MenuItemSprite::setColor(const Color3B& color) {
+    MenuItem::setColor(color);
+    for (Node* image : {m_normal, m_selectedImage, m_disabled})
+        if (image) image->setColor(color);
+}
+
 // --- MenuItemImage ------------------------------------------------------------------------------
 
 namespace {
@@ -362,6 +374,16 @@ void MenuItemToggle::unselected() {
 void MenuItemToggle::setEnabled(bool enabled) {
     MenuItem::setEnabled(enabled);
     for (MenuItem* item : m_subItems) item->setEnabled(enabled);
+}
+
+void MenuItemToggle::setOpacity(uint8_t opacity) {
+    MenuItem::setOpacity(opacity);
+    for (MenuItem* item : m_subItems) item->setOpacity(opacity);
+}
+
+void MenuItemToggle::setColor(const Color3B& color) {
+    MenuItem::setColor(color);
+    for (MenuItem* item : m_subItems) item->setColor(color);
 }
 
 }  // namespace plat

@@ -117,6 +117,9 @@ public:
     void selected() override;
     void unselected() override;
     void setEnabled(bool enabled) override;
+    // Opacity and colour reach every image (an item at opacity 0 is unseen but still tappable).
+    void setOpacity(uint8_t opacity) override;
+    void setColor(const Color3B& color) override;
 
 protected:
     bool initWithImages(Node* normal, Node* selected, Node* disabled);
@@ -177,6 +180,9 @@ public:
     void selected() override;
     void unselected() override;
     void setEnabled(bool enabled) override;
+    // Opacity and colour reach every sub-item.
+    void setOpacity(uint8_t opacity) override;
+    void setColor(const Color3B& color) override;
 
     ~MenuItemToggle() override;
 

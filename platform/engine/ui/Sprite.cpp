@@ -17,9 +17,11 @@ Sprite* placeholder(const char* function, const std::string& requested, const ch
     return sprite;
 }
 
-// The texture of an image file, or null when the name is not an existing file.
+// The texture cached under the name or made from that image file; null when it is neither.
 Texture2D* textureOfFile(const std::string& file) {
-    if (file.empty() || !FileUtils::getInstance()->isFileExist(file)) return nullptr;
+    if (file.empty()) return nullptr;
+    if (Texture2D* cached = TextureCache::getInstance()->textureForKey(file)) return cached;
+    if (!FileUtils::getInstance()->isFileExist(file)) return nullptr;
     return TextureCache::getInstance()->addImage(file);
 }
 

@@ -52,6 +52,27 @@ TEST_F(MenuItemTest, ImageItemsShowTheImageOfTheirState) {
     }
 }
 
+TEST_F(MenuItemTest, OpacityAndColourReachEveryImageAndSubItem) {
+    auto* a = MenuItemSprite::create(sprite("n.png"), sprite("s.png"), sprite("d.png"));
+    auto* b = MenuItemSprite::create(sprite("n.png"), sprite("s.png"));
+    auto* toggle = MenuItemToggle::createWithItems(nullptr, nullptr, {a, b});
+    toggle->setOpacity(0);
+    toggle->setColor(Color3B(166, 166, 166));
+    for (MenuItemSprite* item : {a, b})
+        for (Node* image : item->getChildren()) {
+            EXPECT_EQ(image->getOpacity(), 0);
+            EXPECT_EQ(image->getColor(), Color3B(166, 166, 166));
+        }
+
+    // Unseen is not untouchable: a transparent item still takes its taps.
+    int taps = 0;
+    auto* hidden = MenuItemSprite::create(sprite("n.png"), nullptr, MenuItem::Callback([&](Ref*) { ++taps; }));
+    hidden->setOpacity(0);
+    scene()->addChild(Menu::create(hidden, nullptr));
+    tap(Vec2(720, 450));
+    EXPECT_EQ(taps, 1);
+}
+
 TEST_F(MenuItemTest, ActivateCallsTheTargetOnlyWhileEnabled) {
     struct Target : Ref {
         void onTap(Ref* sender) { senders.push_back(sender); }

@@ -77,12 +77,20 @@ TEST_F(SpriteTest, TextureRectSpritesShowCellsOfTheirTexture) {
     EXPECT_EQ(whole->getContentSize(), Size(260, 150));
 }
 
-TEST_F(SpriteTest, AFileNameThatIsACachedFrameShowsThatFrame) {
+TEST_F(SpriteTest, AFileNameResolvesAsACachedTextureOrElseACachedFrame) {
     addFrame("bg_plaza.jpg", 300, 200);
     Sprite* sprite = Sprite::create("bg_plaza.jpg");
     EXPECT_FALSE(sprite->isPlaceholder());
     EXPECT_EQ(sprite->spriteFrameName(), "bg_plaza.jpg");
     EXPECT_EQ(sprite->getContentSize(), Size(300, 200));
+
+    // A texture registered without an image file behind it is found by its key.
+    TextureCache::getInstance()->registerVirtual("vm_public/size_poker.png", 260, 150);
+    Sprite* cards = Sprite::create("vm_public/size_poker.png");
+    EXPECT_FALSE(cards->isPlaceholder());
+    EXPECT_EQ(cards->getContentSize(), Size(260, 150));
+    Sprite* cell = Sprite::create("vm_public/size_poker.png", Rect(20, 0, 20, 30));
+    EXPECT_EQ(cell->textureRect(), Rect(20, 0, 20, 30));
 }
 
 TEST_F(SpriteTest, ABatchNodeLogsChildrenOfAnotherTexture) {
