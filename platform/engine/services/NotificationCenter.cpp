@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "engine/base/Log.h"
+
 namespace plat {
 
 NotificationCenter* NotificationCenter::getInstance() {
@@ -14,7 +16,14 @@ NotificationCenter* NotificationCenter::getInstance() {
     return instance;
 }
 
+void NotificationCenter::checkThread(const char* function) {
+    const std::thread::id current = std::this_thread::get_id();
+    if (m_thread == std::thread::id()) m_thread = current;
+    assertLog(m_thread == current, "engine/NotificationCenter", function, "called off the main loop thread");
+}
+
 bool NotificationCenter::addObserver(Ref* target, SEL_Notify selector, const std::string& name, Ref* object) {
+    checkThread("addObserver");
     if (!target || !selector) return false;
     if (isObserving(target, name)) return false;
     auto observer = std::make_shared<Observer>();
@@ -27,6 +36,7 @@ bool NotificationCenter::addObserver(Ref* target, SEL_Notify selector, const std
 }
 
 void NotificationCenter::removeObserver(Ref* target, const std::string& name) {
+    checkThread("removeObserver");
     auto it = std::find_if(m_observers.begin(), m_observers.end(), [&](const std::shared_ptr<Observer>& o) {
         return o->target == target && o->name == name;
     });
@@ -36,6 +46,7 @@ void NotificationCenter::removeObserver(Ref* target, const std::string& name) {
 }
 
 int NotificationCenter::removeAllObservers(Ref* target) {
+    checkThread("removeAllObservers");
     int removed = 0;
     auto it = m_observers.begin();
     while (it != m_observers.end()) {
@@ -51,6 +62,7 @@ int NotificationCenter::removeAllObservers(Ref* target) {
 }
 
 int NotificationCenter::postNotification(const std::string& name, Ref* object) {
+    checkThread("postNotification");
     std::vector<std::shared_ptr<Observer>> snapshot;
     for (const auto& observer : m_observers) {
         if (observer->name == name) snapshot.push_back(observer);

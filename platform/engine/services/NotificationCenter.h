@@ -6,8 +6,11 @@
 // observers added during the post do not get it, observers removed during the post are
 // skipped. An observer registered with an object gets only posts of that object (or posts
 // without one); an observer without an object gets every post of the name. Posts may nest.
+// A call from another thread than the one that first used the centre is a fault of the caller
+// and is written to the assertion log.
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -59,6 +62,8 @@ public:
     static std::string className(const Ref* object);
 
 private:
+    void checkThread(const char* function);
+
     struct Observer {
         Ref* target = nullptr;
         SEL_Notify selector = nullptr;
@@ -71,6 +76,7 @@ private:
     std::vector<PostRecord> m_postLog;
     int m_depth = 0;
     unsigned long m_logGeneration = 0;
+    std::thread::id m_thread;  // of the first use
 };
 
 }  // namespace plat

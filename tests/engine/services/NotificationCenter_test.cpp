@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/Log.h"
+
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -160,6 +163,18 @@ TEST_F(NotificationCenterTest, ThePostLogOfALongRunKeepsOnlyItsNewestHalfWhenFul
     ASSERT_EQ(center.postLog().size(), limit / 2 + 1);
     EXPECT_EQ(center.postLog().front().name, "N" + std::to_string(limit / 2));
     EXPECT_EQ(center.postLog().back().name, "LAST");
+}
+
+TEST_F(NotificationCenterTest, ACallFromAnotherThreadIsWrittenToTheAssertionLog) {
+    Observer a("a");
+    observe(a, "N");
+    setLogEcho(false);
+    LogCapture capture;
+    std::thread([&] { center.postNotification("N"); }).join();
+    EXPECT_TRUE(capture.contains("postNotification: called off the main loop thread"));
+    capture.clear();
+    center.postNotification("N");
+    EXPECT_TRUE(capture.lines().empty());
 }
 
 TEST_F(NotificationCenterTest, ResetDropsObserversEvenDuringAPost) {
