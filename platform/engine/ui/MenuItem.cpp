@@ -283,6 +283,11 @@ MenuItemImage* MenuItemImage::create(const std::string& normalFile, const std::s
     return item;
 }
 
+MenuItemImage* MenuItemImage::create(const std::string& normalFile, const std::string& selectedFile,
+                                     std::nullptr_t, Ref* target, SEL_Menu selector) {
+    return create(normalFile, selectedFile, std::string(), target, selector);
+}
+
 void MenuItemImage::setNormalSpriteFrameName(const std::string& name) {
     setFrameOf(this, normalImage(), name, &MenuItemSprite::setNormalImage);
 }

@@ -14,6 +14,7 @@
 // MenuItemToggle holds sub-items and shows the selected one; activating it first advances
 // the selected index (wrapping) and then calls its call-back, so the call-back reads the new
 // index.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -144,6 +145,10 @@ public:
                                  SEL_Menu selector = nullptr);
     static MenuItemImage* create(const std::string& normalFile, const std::string& selectedFile,
                                  const std::string& disabledFile, Callback callback);
+    // No disabled image given as a null name (the engine's usual NULL argument).
+    static MenuItemImage* create(const std::string& normalFile, const std::string& selectedFile,
+                                 std::nullptr_t noDisabledFile, Ref* target = nullptr,
+                                 SEL_Menu selector = nullptr);
 
     const char* className() const override { return "MenuItemImage"; }
 

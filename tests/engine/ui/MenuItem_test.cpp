@@ -140,6 +140,9 @@ TEST_F(MenuItemTest, ImageItemsLoadFilesOrFallBackToFramesOfThatName) {
     EXPECT_EQ(static_cast<Sprite*>(fromFiles->normalImage())->spriteFrameName(), "ui_test/ok_1.png");
     EXPECT_EQ(fromFiles->disabledImage(), nullptr);
 
+    auto* noDisabled = MenuItemImage::create("ui_test/ok_1.png", "ui_test/ok_2.png", NULL, nullptr, nullptr);
+    EXPECT_EQ(noDisabled->disabledImage(), nullptr);
+
     auto* fromFrames = MenuItemImage::create("n.png", "s.png", "d.png");
     fromFrames->setEnabled(false);
     EXPECT_EQ(static_cast<Sprite*>(fromFrames->shownImage())->spriteFrameName(), "d.png");
