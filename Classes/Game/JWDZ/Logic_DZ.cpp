@@ -60,8 +60,7 @@ constexpr std::array<uint8_t, 8192> kStraightTop = makeStraightTop();
 
 inline int popCount(uint32_t m) { return __builtin_popcount(m); }
 inline int topRank(uint32_t m) { return 31 - __builtin_clz(m); }
-constexpr uint8_t faceOfRankC(int r) { return static_cast<uint8_t>(r == 12 ? 1 : r + 2); }
-inline uint8_t faceOfRank(int r) { return faceOfRankC(r); }
+constexpr uint8_t faceOfRank(int r) { return static_cast<uint8_t>(r == 12 ? 1 : r + 2); }
 
 // Which cards make the best five of seven distinct deck cards, described as the number of
 // cards to take of each rank: the best hand's ranks are unique, and of the cards of one
@@ -171,7 +170,7 @@ constexpr std::array<uint8_t, 256> makeSortCode() {
 
 constexpr std::array<uint8_t, 52> makeByteOfCode() {
     std::array<uint8_t, 52> bytes{};
-    for (int c = 0; c < 52; ++c) bytes[c] = static_cast<uint8_t>(((c & 3) << 4) | faceOfRankC(c >> 2));
+    for (int c = 0; c < 52; ++c) bytes[c] = static_cast<uint8_t>(((c & 3) << 4) | faceOfRank(c >> 2));
     return bytes;
 }
 
