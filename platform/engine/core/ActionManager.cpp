@@ -112,6 +112,14 @@ void ActionManager::removeAllActions() {
     if (!m_inPass) sweep();
 }
 
+void ActionManager::forgetTarget(const Node* target) {
+    TargetEntry* entry = findTarget(target);
+    if (!entry) return;
+    for (size_t i = 0; i < entry->actions.size(); ++i) markRemoved(entry, i);
+    entry->removed = true;  // detached: the sweep releases its actions but not the node
+    if (!m_inPass) sweep();
+}
+
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     TargetEntry* entry = findTarget(target);
     if (!entry) return nullptr;

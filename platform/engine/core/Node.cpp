@@ -37,6 +37,11 @@ Node* Node::create() { return createNode<Node>(); }
 Node::Node() = default;
 
 Node::~Node() {
+    // Timers and actions retain their node, so normally none is left here; a node deleted
+    // directly while it had some must not be reached by them afterwards.
+    Director* director = Director::getInstance();
+    director->scheduler()->forgetTarget(this);
+    director->actionManager()->forgetTarget(this);
     // Children outlive a destroyed parent only through their own references.
     std::vector<Node*> children;
     children.swap(m_children);

@@ -233,6 +233,19 @@ void Scheduler::unscheduleAll() {
     sweep();
 }
 
+void Scheduler::forgetTarget(const Ref* target) {
+    TargetEntry* entry = findTarget(target);
+    if (!entry) return;
+    for (auto& t : entry->timers) t->dead = true;
+    if (entry->update) entry->update->dead = true;
+    entry->removed = true;  // detached: the sweep drops it without a release
+    if (m_inPass) {
+        m_needsSweep = true;
+        return;
+    }
+    sweep();
+}
+
 void Scheduler::pauseTarget(Ref* target) {
     if (TargetEntry* entry = findTarget(target)) entry->paused = true;
 }

@@ -63,6 +63,9 @@ public:
     void unscheduleAllForTarget(Ref* target);
     // Removes everything (engine reset).
     void unscheduleAll();
+    // Drops every timer and the update of a target that is being destroyed, without releasing
+    // it (a node deleted directly while scheduled must not be called or released later).
+    void forgetTarget(const Ref* target);
 
     void pauseTarget(Ref* target);
     void resumeTarget(Ref* target);

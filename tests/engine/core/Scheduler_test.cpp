@@ -1,6 +1,7 @@
 #include "engine/core/Scheduler.h"
 
 #include "CoreFixture.h"
+#include "engine/core/Actions.h"
 
 namespace plat::coretest {
 namespace {
@@ -230,6 +231,24 @@ TEST_F(SchedulerTest, FunctionTimersAreKeyedPerTarget) {
     EXPECT_EQ(calls, 203);
     EXPECT_TRUE(scheduler()->isScheduled("a", t));
     EXPECT_FALSE(scheduler()->isScheduled("b", t));
+}
+
+}  // namespace
+}  // namespace plat::coretest
+
+namespace plat::coretest {
+namespace {
+
+TEST_F(CoreTest, NodeDeletedDirectlyWhileScheduledIsNeverCalledAgain) {
+    // An owner that deletes its observer node outright, with a notice still pending.
+    auto* node = new RecordingNode("owned");
+    director()->scheduler()->schedule(scheduleSel(&RecordingNode::tick), node, 0, 0, 1.5f, false);
+    node->scheduleUpdate();
+    node->runAction(MoveBy::create(1, Vec2(1, 0)));
+    delete node;
+    frames(60);
+    EXPECT_EQ(director()->scheduler()->targetCount(), 1u);  // the action manager only
+    EXPECT_EQ(director()->actionManager()->targetCount(), 0u);
 }
 
 }  // namespace
