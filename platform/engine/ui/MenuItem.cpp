@@ -11,11 +11,6 @@ namespace plat {
 
 namespace {
 
-// Tags of the images inside an image item, as the engine numbers them.
-constexpr int kNormalTag = 1;
-constexpr int kSelectedTag = 2;
-constexpr int kDisabledTag = 3;
-
 // Keeps an object alive across a call that may drop its last other reference.
 class Hold {
 public:
@@ -175,7 +170,7 @@ bool MenuItemSprite::initWithImages(Node* normal, Node* selected, Node* disabled
     return true;
 }
 
-void MenuItemSprite::replaceImage(Node*& slot, Node* image, int tag) {
+void MenuItemSprite::replaceImage(Node*& slot, Node* image) {
     if (image == slot) return;
     if (image) {
         if (image->getParent()) {
@@ -184,7 +179,7 @@ void MenuItemSprite::replaceImage(Node*& slot, Node* image, int tag) {
         }
         image->setAnchorPoint(Vec2(0, 0));
         image->setPosition(Vec2(0, 0));
-        addChild(image, 0, tag);
+        addChild(image, 0);  // keeps the image's own tag: tags belong to the screens
     }
     if (slot) removeChild(slot, true);
     slot = image;
@@ -192,13 +187,13 @@ void MenuItemSprite::replaceImage(Node*& slot, Node* image, int tag) {
 }
 
 void MenuItemSprite::setNormalImage(Node* image) {
-    replaceImage(m_normal, image, kNormalTag);
+    replaceImage(m_normal, image);
     setContentSize(m_normal ? m_normal->getContentSize() : Size());
 }
 
-void MenuItemSprite::setSelectedImage(Node* image) { replaceImage(m_selectedImage, image, kSelectedTag); }
+void MenuItemSprite::setSelectedImage(Node* image) { replaceImage(m_selectedImage, image); }
 
-void MenuItemSprite::setDisabledImage(Node* image) { replaceImage(m_disabled, image, kDisabledTag); }
+void MenuItemSprite::setDisabledImage(Node* image) { replaceImage(m_disabled, image); }
 
 Node* MenuItemSprite::shownImage() const {
     if (!isEnabled()) return m_disabled ? m_disabled : m_normal;

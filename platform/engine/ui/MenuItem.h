@@ -127,7 +127,7 @@ protected:
     void updateImagesVisibility();
 
 private:
-    void replaceImage(Node*& slot, Node* image, int tag);
+    void replaceImage(Node*& slot, Node* image);
 
     Node* m_normal = nullptr;  // children of the item
     Node* m_selectedImage = nullptr;

@@ -49,6 +49,8 @@ TEST_F(MenuItemTest, ImageItemsShowTheImageOfTheirState) {
         EXPECT_EQ(visible, 1);
         EXPECT_TRUE(shown->isVisible());
         EXPECT_EQ(item->getContentSize(), Size(80, 40));
+        // The images carry no tags of their own: tags belong to the screens' nodes.
+        for (Node* child : item->getChildren()) EXPECT_EQ(child->getTag(), Node::kInvalidTag);
     }
 }
 
