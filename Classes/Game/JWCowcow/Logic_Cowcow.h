@@ -5,7 +5,9 @@
 // point is then given by the other two. CGameLogic finds the ox and arranges the hand to
 // show it (the two point cards first), gives the hand type and its payout multiplier,
 // compares two hands and deals. The same object carries the table state the controller
-// and the table view share; that state is used on the main thread only.
+// and the table view share; that state is used on the main thread only. The rules keep
+// no state and may run on any thread, except the deals, which draw the C library's
+// process-wide 48-bit generator: one thread at a time.
 //
 // Card byte: high nibble the suit index 0..3, low nibble the face value 1..13
 // (1 ace, 11..13 jack, queen, king), 0 no card.

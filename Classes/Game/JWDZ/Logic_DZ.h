@@ -7,8 +7,9 @@
 // Card byte: high nibble the suit index 0..3, low nibble the face value 1..13
 // (1 ace, 11..13 jack, queen, king), 0 no card. Suits never rank a hand.
 //
-// The class holds only its constant deck; every method may be called from any thread
-// (the shuffles use the C library's 48-bit generator, which is process-wide).
+// The class holds only its constant deck and constant tables, so every method but the
+// shuffle may be called from any thread at once. The shuffle seeds and draws the C
+// library's process-wide 48-bit generator: one thread at a time.
 #include <cstdint>
 
 // Hand types.

@@ -36,19 +36,19 @@ Rank rankOf(const Hand& h) {
         if ((c & 0xF0) != (h[0] & 0xF0)) flush = false;
     }
     // Groups ordered by size, then value, both descending.
-    std::vector<std::pair<int, int>> groups;
-    for (int v = 14; v >= 2; --v) {
-        if (count[v] > 0) groups.push_back({count[v], v});
-    }
-    std::stable_sort(groups.begin(), groups.end(), [](auto a, auto b) { return a.first > b.first; });
+    std::array<std::pair<int, int>, 5> groups{};
+    size_t n = 0;
+    for (int size = 4; size >= 1; --size)
+        for (int v = 14; v >= 2; --v)
+            if (count[v] == size) groups[n++] = {size, v};
 
     int straightTop = 0;
-    if (groups.size() == 5) {
+    if (n == 5) {
         if (groups[0].second - groups[4].second == 4) straightTop = groups[0].second;
         if (groups[0].second == 14 && groups[1].second == 5) straightTop = 5;
     }
     Rank r;
-    for (size_t i = 0; i < groups.size(); ++i) r.key[i] = groups[i].second;
+    for (size_t i = 0; i < n; ++i) r.key[i] = groups[i].second;
     if (straightTop != 0) r.key = {straightTop, 0, 0, 0, 0};
 
     if (straightTop != 0 && flush) r.type = straightTop == 14 ? 10 : 9;
