@@ -20,6 +20,7 @@
 
 #include "net/CipherConstants.h"
 #include "net/QPCipher.h"
+#include "net/Socket.h"
 #include "net/SocketEngine.h"
 
 namespace enginetest {
@@ -50,6 +51,17 @@ inline Bytes patternBody(int size, uint8_t seed = 1) {
     Bytes body(size);
     for (int i = 0; i < size; ++i) body[i] = static_cast<uint8_t>(seed + 31 * i);
     return body;
+}
+
+// Waits until every receive thread of the process has ended (they finish shortly after
+// their connection closes), draining the event queue meanwhile. True when they all ended.
+inline bool waitForReceiveThreads(int timeoutMs = 3000) {
+    for (int waited = 0; waited < timeoutMs; waited += 2) {
+        CSocket::post();
+        if (CSocket::receiveThreadCount() == 0) return true;
+        ::usleep(2000);
+    }
+    return CSocket::receiveThreadCount() == 0;
 }
 
 // A listening socket on 127.0.0.1 and the one connection accepted from it.

@@ -15,6 +15,14 @@ using namespace enginetest;
 
 namespace {
 
+// Receive threads are detached: the binary lets the last ones end before it exits, so none
+// still runs while the socket table is torn down.
+class ReceiveThreadsEnd : public ::testing::Environment {
+public:
+    void TearDown() override { EXPECT_TRUE(waitForReceiveThreads()); }
+};
+const auto* const s_receiveThreadsEnd = ::testing::AddGlobalTestEnvironment(new ReceiveThreadsEnd);
+
 // An engine connected to a loopback peer that has already read the keyed first packet, so
 // both directions run on the first key.
 class ConnectedEngine : public ::testing::Test {
