@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <set>
 #include <vector>
@@ -300,6 +301,74 @@ TEST(LogicDZ, FiveFromSevenMatchesTheSelectionOnRandomHands) {
         ++seen[gotType];
     }
     for (int t = 1; t <= 8; ++t) EXPECT_GT(seen[t], 0) << "type " << t;
+}
+
+namespace {
+
+uint8_t cardOf(int logic, int suit) { return static_cast<uint8_t>((suit << 4) | (logic == 14 ? 1 : logic)); }
+
+void expectSameAsSelection(std::vector<uint8_t> seven, std::mt19937& rng) {
+    std::shuffle(seven.begin(), seven.end(), rng);
+    uint8_t want[5];
+    const uint8_t wantType = bruteFiveFromSeven(seven.data(), seven.data() + 2, want);
+    uint8_t got[5] = {};
+    ASSERT_EQ(Logic_DZ::FiveFromSeven(seven.data(), 2, seven.data() + 2, 5, got, 5), wantType);
+    ASSERT_TRUE(std::equal(got, got + 5, want)) << std::hex << int(seven[0]) << " " << int(seven[1]) << " "
+                                                << int(seven[2]) << " " << int(seven[3]) << " " << int(seven[4])
+                                                << " " << int(seven[5]) << " " << int(seven[6]);
+}
+
+}  // namespace
+
+// Every sequence of seven ranks (no rank five times), with suits drawn at random, and
+// every set of five to seven ranks of one suit with other cards beside it.
+TEST(LogicDZ, FiveFromSevenMatchesTheSelectionForEveryRankSequence) {
+    std::mt19937 rng(49205);
+    int sequences = 0;
+    int v[7];
+    std::function<void(int, int)> walk = [&](int depth, int maxLogic) {
+        if (depth == 7) {
+            for (int i = 0; i + 4 < 7; ++i)
+                if (v[i] == v[i + 4]) return;
+            std::vector<uint8_t> seven;
+            for (int i = 0; i < 7;) {
+                int j = i;
+                while (j < 7 && v[j] == v[i]) ++j;
+                std::array<int, 4> suits = {0, 1, 2, 3};
+                std::shuffle(suits.begin(), suits.end(), rng);
+                for (int k = i; k < j; ++k) seven.push_back(cardOf(v[k], suits[k - i]));
+                i = j;
+            }
+            ++sequences;
+            expectSameAsSelection(seven, rng);
+            return;
+        }
+        for (int logic = maxLogic; logic >= 2; --logic) {
+            v[depth] = logic;
+            walk(depth + 1, logic);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    };
+    walk(0, 14);
+    EXPECT_EQ(sequences, 49205);
+
+    int suited = 0;
+    for (int mask = 0; mask < (1 << 13); ++mask) {
+        const int n = __builtin_popcount(mask);
+        if (n < 5 || n > 7) continue;
+        const int suit = static_cast<int>(rng() % 4);
+        std::vector<uint8_t> seven;
+        for (int r = 0; r < 13; ++r)
+            if (mask & (1 << r)) seven.push_back(cardOf(r + 2, suit));
+        while (seven.size() < 7) {
+            const uint8_t other = cardOf(static_cast<int>(rng() % 13) + 2, (suit + 1 + static_cast<int>(rng() % 3)) % 4);
+            if (std::find(seven.begin(), seven.end(), other) == seven.end()) seven.push_back(other);
+        }
+        ++suited;
+        expectSameAsSelection(seven, rng);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(suited, 1287 + 1716 + 1716);
 }
 
 // Rare hands do not come up in a random sample; these build them on purpose.
