@@ -60,7 +60,7 @@ void Director::resetState() {
     m_endPending = false;
     m_frames = 0;
     m_totalTime = 0;
-    m_httpDeliveryHook = nullptr;
+    // The HTTP delivery hook stays: it belongs to the client, which outlives engine resets.
     touchDispatcher()->setDispatchEvents(true);
 }
 
@@ -119,7 +119,7 @@ void Director::replaceScene(Scene* scene) {
     if (old == scene) return;
     scene->retain();
     m_sceneStack.back() = scene;
-    requestScene(scene, "replace");
+    requestScene(scene, m_runningScene ? "replace" : "run");
     static_cast<Ref*>(old)->release();  // the running scene, if it was, keeps its own reference
 }
 
@@ -318,7 +318,10 @@ void Director::mainLoop(float dt) {
     scheduler->release();
 
     // Engine HTTP client: completed responses are delivered here, once per frame.
-    if (m_httpDeliveryHook) m_httpDeliveryHook();
+    if (m_httpDeliveryHook) {
+        std::function<void()> hook = m_httpDeliveryHook;  // the hook may replace itself
+        hook();
+    }
 
     applySceneChange();
     AutoreleasePool::instance().drain();

@@ -57,6 +57,7 @@ public:
     static Director* getInstance();
     // Purges the whole director: scene stack (scenes exited and cleaned up), pending changes,
     // scheduler and action manager (replaced by fresh ones), GL view, animation state, logs.
+    // The HTTP delivery hook is kept.
     static void purge();
 
     Director(const Director&) = delete;
@@ -125,6 +126,7 @@ public:
     double totalTime() const { return m_totalTime; }
 
     // Step 3 of the frame: the engine HTTP client hands its completed responses over here.
+    // One hook (the client's); it survives purge(). Pass nullptr to remove it.
     void setHttpDeliveryHook(std::function<void()> hook) { m_httpDeliveryHook = std::move(hook); }
 
     // Called by a transition whose time is up (internal).

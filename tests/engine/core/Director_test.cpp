@@ -349,6 +349,40 @@ TEST_F(DirectorTest, ResolutionPolicies) {
     }
 }
 
+TEST_F(DirectorTest, FrameRunsActionsUpdatesTimersHttpDeliverySceneChangeThenDrainsThePool) {
+    auto* from = RecordingScene::make("from");
+    runScene(from);
+    auto* to = RecordingScene::make("to");
+    Node* node = Node::create();
+    from->addChild(node);
+    node->runAction(CallFunc::create([] { record("action", "step"); }));
+    from->schedule(
+        [&](float) {
+            record("timer", "fire");
+            director()->replaceScene(to);
+        },
+        0, "t");
+    bool pooledAlive = false;
+    bool* alive = &pooledAlive;
+    director()->setHttpDeliveryHook([&, alive] {
+        record("http", director()->runningScene() == from ? "beforeSwitch" : "afterSwitch");
+        // An object autoreleased now lives until the end of this frame.
+        struct Flag : Ref {
+            explicit Flag(bool* f) : flag(f) { *flag = true; }
+            ~Flag() override { *flag = false; }
+            bool* flag;
+        };
+        (new Flag(alive))->autorelease();
+        director()->setHttpDeliveryHook(nullptr);
+    });
+    events().clear();
+    frames(1);
+    EXPECT_EQ(events(), (std::vector<std::string>{"action.step", "timer.fire", "http.beforeSwitch",
+                                                  "from.exitStart", "from.onExit", "from.cleanup",
+                                                  "to.onEnter", "to.didFinish"}));
+    EXPECT_FALSE(pooledAlive);
+}
+
 TEST_F(DirectorTest, PurgeLeavesNothingBehind) {
     auto* scene = RecordingScene::make("scene");
     runScene(scene);
