@@ -32,6 +32,7 @@ namespace plat {
 class Action;
 class Scheduler;
 class ActionManager;
+class Touch;
 
 class Node : public Ref {
 public:
@@ -125,6 +126,9 @@ public:
     // Relative to the anchor point instead of the bottom-left corner.
     Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
     Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
+    // The touch's location in node space (from the bottom-left corner / from the anchor point).
+    Vec2 convertTouchToNodeSpace(const Touch* touch) const;
+    Vec2 convertTouchToNodeSpaceAR(const Touch* touch) const;
     // The content rectangle in the parent's space (the box around it when rotated).
     Rect boundingBox() const;
     Rect getBoundingBox() const { return boundingBox(); }

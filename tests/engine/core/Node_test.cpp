@@ -3,6 +3,7 @@
 #include "CoreFixture.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Scheduler.h"
+#include "engine/services/Touch.h"
 
 namespace plat::coretest {
 namespace {
@@ -192,6 +193,17 @@ TEST_F(NodeTest, NodeAndWorldCoordinatesConvertBothWays) {
         EXPECT_NEAR(back.y, c.local.y, 1e-3);
     }
     EXPECT_EQ(Node::create()->getAnchorPoint(), Vec2(0, 0));
+
+    // Touches convert like world points.
+    Node* parent = Node::create();
+    parent->setPosition(100, 100);
+    Node* node = Node::create();
+    node->setContentSize(Size(40, 20));
+    node->setAnchorPoint(Vec2(0.5f, 0.5f));
+    parent->addChild(node);
+    Touch touch(1, Vec2(90, 95));
+    EXPECT_EQ(node->convertTouchToNodeSpace(&touch), Vec2(10, 5));
+    EXPECT_EQ(node->convertTouchToNodeSpaceAR(&touch), Vec2(-10, -5));
 }
 
 TEST_F(NodeTest, BoundingBoxesInParentAndWorldSpace) {
