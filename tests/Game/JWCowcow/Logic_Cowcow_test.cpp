@@ -287,6 +287,22 @@ TEST_F(CowcowLogic, RandCardListDealsDistinctDeckCards) {
     EXPECT_TRUE(std::all_of(buffer, buffer + 60, [](uint8_t b) { return b == 0xEE; }));
 }
 
+// The deals draw the process generator without seeding it, so a seed set once (at the
+// application's start, or by a test or bot) gives the same deal again.
+TEST_F(CowcowLogic, DealsFollowTheProcessSeed) {
+    const uint8_t excluded[] = {0x01, 0x11};
+    uint8_t a[20], b[20], c[20], d[20];
+    srand48(2003);
+    ASSERT_TRUE(CGameLogic::RandCardList(a, 20));
+    ASSERT_TRUE(CGameLogic::RandCardUser(c, 20, excluded, 2));
+    srand48(2003);
+    ASSERT_TRUE(CGameLogic::RandCardList(b, 20));
+    ASSERT_TRUE(CGameLogic::RandCardUser(d, 20, excluded, 2));
+    EXPECT_TRUE(std::equal(a, a + 20, b));
+    EXPECT_TRUE(std::equal(c, c + 20, d));
+    EXPECT_FALSE(std::equal(a, a + 20, c));
+}
+
 TEST_F(CowcowLogic, RandCardUserNeverDealsAnExcludedCard) {
     srand48(42);
     const uint8_t excluded[] = {0x01, 0x1D, 0x25, 0x33, 0x0A};
