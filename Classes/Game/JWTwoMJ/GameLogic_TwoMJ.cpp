@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace {
-
-constexpr uint8_t kSuitTiles = 27;  // indexes of the three suits
 
 bool IsChow(uint8_t kind) {
     return kind == CGameLogic_TwoMJ::WIK_LEFT || kind == CGameLogic_TwoMJ::WIK_CENTER ||
@@ -64,17 +63,19 @@ bool HasChowsOneFourSeven(const tagAnalyseItem& item) {
 
 // Depth-first search over the candidate melds in increasing order: it visits exactly the
 // combinations whose tiles the hand holds, in lexicographic order, and skips the rest
-// (a combination that over-draws a count stays over-drawn in every extension).
+// (a combination that over-draws a count stays over-drawn in every extension). Each
+// combination that leaves a pair is handed to the sink as an analysis item.
+template <typename Sink>
 struct CombinationSearch {
     const CGameLogic_TwoMJ& logic;
     const CGameLogic_TwoMJ::tagCandidateWeave* candidates;
     int candidateCount;
     int need;
+    int declared;
+    const tagAnalyseItem& prefix;  // the declared melds
+    Sink& sink;
     int counts[CGameLogic_TwoMJ::MAX_INDEX];
     int chosen[CGameLogic_TwoMJ::MAX_WEAVE];
-    tagAnalyseItem prefix;  // the declared melds, filled by the caller
-    int declared;
-    std::vector<tagAnalyseItem>* items;
 
     bool Take(const CGameLogic_TwoMJ::tagCandidateWeave& c, int sign) {
         const int i = c.cbCardIndex;
@@ -101,12 +102,22 @@ struct CombinationSearch {
                     item.cbCenterCard[slot] = c.cbCenterCard;
                     logic.GetWeaveCard(c.cbWeaveKind, c.cbCenterCard, item.cbCardData[slot]);
                 }
-                items->push_back(item);
+                sink(item);
                 return;
             }
             return;
         }
+        // Candidates come in index order, so a tile below the next candidate's lowest
+        // index can only end up in the pair: once more than a pair is stranded there, no
+        // later combination of this branch leaves a pair.
+        int scanned = 0, stranded = 0;
         for (int c = start; c <= candidateCount - (need - depth); ++c) {
+            for (; scanned < candidates[c].cbCardIndex; ++scanned) {
+                const int left = counts[scanned];
+                if (left == 1 || left > 2) return;
+                stranded += left;
+            }
+            if (stranded > 2) return;
             if (Take(candidates[c], 1)) {
                 chosen[depth] = c;
                 Run(c + 1, depth + 1);
@@ -116,23 +127,83 @@ struct CombinationSearch {
     }
 };
 
-// Exact cover of the counts by melds and one pair, lowest index first. A pung may be
-// taken once per index (the candidate list holds one pung per index), a chow only where
-// a chow may start; the pair anywhere.
-bool CoverLowestFirst(int counts[], int from, bool pairTaken, int pungTakenAt) {
+// Hands every decomposition of the hand, in the order the decomposition lists them, to
+// `sink`. Returns false when the hand cannot be decomposed at all (size, slots, no pair
+// alone, too few candidates), else true (even when no combination leaves a pair).
+template <typename Sink>
+bool ForEachDecomposition(const CGameLogic_TwoMJ& logic, const uint8_t cbCardIndex[], const tagWeaveItem WeaveItem[],
+                          uint8_t cbWeaveCount, Sink&& sink) {
+    const int total = CountOf(cbCardIndex, cbCardIndex + CGameLogic_TwoMJ::MAX_INDEX);
+    if (total < 2 || total > CGameLogic_TwoMJ::MAX_COUNT || (total - 2) % 3 != 0) return false;
+    const int need = (total - 2) / 3;
+    // The declared melds and the found ones share the four slots of an item.
+    if (cbWeaveCount + need > CGameLogic_TwoMJ::MAX_WEAVE) return false;
+    if (cbWeaveCount > 0 && WeaveItem == nullptr) return false;
+
+    tagAnalyseItem prefix{};
+    if (need == 0) {
+        for (uint8_t i = 0; i < CGameLogic_TwoMJ::MAX_INDEX; ++i) {
+            if (cbCardIndex[i] != 2 || !IsPlayedIndex(i)) continue;
+            prefix.cbCardEye = logic.SwitchToCardData(i);
+            for (uint8_t w = 0; w < cbWeaveCount; ++w) {
+                prefix.cbWeaveKind[w] = WeaveItem[w].cbWeaveKind;
+                prefix.cbCenterCard[w] = WeaveItem[w].cbCenterCard;
+                std::memcpy(prefix.cbCardData[w], WeaveItem[w].cbCardData, 4);
+            }
+            sink(prefix);
+            return true;
+        }
+        return false;
+    }
+
+    CGameLogic_TwoMJ::tagCandidateWeave candidates[CGameLogic_TwoMJ::MAX_CANDIDATE_WEAVES];
+    const int found = logic.ListCandidateWeaves(cbCardIndex, candidates);
+    // A hand of at most MAX_COUNT tiles never has more candidates than the room.
+    const int candidateCount = std::min<int>(found, CGameLogic_TwoMJ::MAX_CANDIDATE_WEAVES);
+    if (candidateCount < need) return false;
+
+    for (uint8_t w = 0; w < cbWeaveCount; ++w) {
+        prefix.cbWeaveKind[w] = WeaveItem[w].cbWeaveKind;
+        prefix.cbCenterCard[w] = WeaveItem[w].cbCenterCard;
+        logic.GetWeaveCard(WeaveItem[w].cbWeaveKind, WeaveItem[w].cbCenterCard, prefix.cbCardData[w]);
+    }
+    CombinationSearch<std::remove_reference_t<Sink>> search{logic, candidates, candidateCount, need, cbWeaveCount,
+                                                            prefix, sink, {}, {}};
+    for (int i = 0; i < CGameLogic_TwoMJ::MAX_INDEX; ++i) search.counts[i] = cbCardIndex[i];
+    search.Run(0, 0);
+    return true;
+}
+
+// Whether tile index j and two tiles of the hand form a chow.
+bool CanJoinChow(const uint8_t hand[], int j) {
+    for (int start = j - 2; start <= j; ++start) {
+        if (start < 0 || !CanStartChow(start)) continue;
+        bool partners = true;
+        for (int k = start; k < start + 3; ++k) {
+            if (k != j && hand[k] == 0) partners = false;
+        }
+        if (partners) return true;
+    }
+    return false;
+}
+
+// Exact cover of counts[from, end) by melds and (unless already taken) one pair, lowest
+// index first. A pung may be taken once per index (the candidate list holds one pung per
+// index), a chow only where a chow may start; the pair anywhere.
+bool CoverLowestFirst(int counts[], int from, int end, bool pairTaken, int pungTakenAt) {
     int i = from;
-    while (i < CGameLogic_TwoMJ::MAX_INDEX && counts[i] == 0) ++i;
-    if (i == CGameLogic_TwoMJ::MAX_INDEX) return pairTaken;
+    while (i < end && counts[i] == 0) ++i;
+    if (i == end) return pairTaken;
     if (i != pungTakenAt) pungTakenAt = -1;
     if (!pairTaken && counts[i] >= 2) {
         counts[i] -= 2;
-        const bool ok = CoverLowestFirst(counts, i, true, pungTakenAt);
+        const bool ok = CoverLowestFirst(counts, i, end, true, pungTakenAt);
         counts[i] += 2;
         if (ok) return true;
     }
     if (counts[i] >= 3 && pungTakenAt != i) {
         counts[i] -= 3;
-        const bool ok = CoverLowestFirst(counts, i, pairTaken, i);
+        const bool ok = CoverLowestFirst(counts, i, end, pairTaken, i);
         counts[i] += 3;
         if (ok) return true;
     }
@@ -140,7 +211,7 @@ bool CoverLowestFirst(int counts[], int from, bool pairTaken, int pungTakenAt) {
         --counts[i];
         --counts[i + 1];
         --counts[i + 2];
-        const bool ok = CoverLowestFirst(counts, i, pairTaken, pungTakenAt);
+        const bool ok = CoverLowestFirst(counts, i, end, pairTaken, pungTakenAt);
         ++counts[i];
         ++counts[i + 1];
         ++counts[i + 2];
@@ -148,6 +219,82 @@ bool CoverLowestFirst(int counts[], int from, bool pairTaken, int pungTakenAt) {
     }
     return false;
 }
+
+// How a pung-only index (third suit, honours) can be covered: 0 and 3 need no pair, 2 and
+// 5 hold the pair, any other count cannot be covered (one pung per index).
+enum PungOnlyCover { kNoPair, kHoldsPair, kUncoverable };
+PungOnlyCover CoverOfPungOnly(int count) {
+    if (count == 0 || count == 3) return kNoPair;
+    if (count == 2 || count == 5) return kHoldsPair;
+    return kUncoverable;
+}
+
+// The ready analysis asks one hand about many waits. The probe keeps what the win check
+// needs of the hand (parities, the pung-only covers, the block sums) so that each wait
+// only updates the entries of its own index; it answers exactly as the win check does
+// (seven pairs, or a decomposition with the declared melds in the slots).
+struct WaitProbe {
+    int counts[CGameLogic_TwoMJ::MAX_INDEX];
+    int total = 0;
+    int weaveCount = 0;
+    int odd = 0;             // indexes holding an odd count
+    int uncoverable = 0;     // pung-only indexes that cannot be covered
+    int pungOnlyPairs = 0;   // pung-only indexes that hold the pair
+    int blockSum[2] = {0, 0};
+
+    void Load(const uint8_t hand[], int declared) {
+        weaveCount = declared;
+        total = odd = uncoverable = pungOnlyPairs = 0;
+        blockSum[0] = blockSum[1] = 0;
+        for (int i = 0; i < CGameLogic_TwoMJ::MAX_INDEX; ++i) {
+            const int c = counts[i] = hand[i];
+            total += c;
+            odd += c & 1;
+            if (i < 18) {
+                blockSum[i / 9] += c;
+            } else {
+                const PungOnlyCover cover = CoverOfPungOnly(c);
+                uncoverable += cover == kUncoverable;
+                pungOnlyPairs += cover == kHoldsPair;
+            }
+        }
+    }
+
+    bool Wins(int j) {
+        const int n = total + 1;
+        if (n < 2 || n > CGameLogic_TwoMJ::MAX_COUNT || (n - 2) % 3 != 0) return false;
+        const int need = (n - 2) / 3;
+        if (weaveCount + need > CGameLogic_TwoMJ::MAX_WEAVE) return false;
+        // Seven pairs: no declared meld, 14 tiles, no odd count once j is added.
+        if (weaveCount == 0 && n == CGameLogic_TwoMJ::MAX_COUNT && odd + ((counts[j] & 1) ? -1 : 1) == 0) return true;
+        if (need == 0) return counts[j] == 1 && IsPlayedIndex(static_cast<uint8_t>(j));
+
+        int pairs = pungOnlyPairs;
+        if (j >= 18) {
+            const PungOnlyCover before = CoverOfPungOnly(counts[j]);
+            const PungOnlyCover after = CoverOfPungOnly(counts[j] + 1);
+            if (uncoverable - (before == kUncoverable) + (after == kUncoverable) > 0) return false;
+            pairs += (after == kHoldsPair) - (before == kHoldsPair);
+        } else if (uncoverable > 0) {
+            return false;
+        }
+        bool blockHasPair[2] = {false, false};
+        for (int b = 0; b < 2; ++b) {
+            const int sum = blockSum[b] + (j / 9 == b ? 1 : 0);
+            if (sum % 3 == 1) return false;
+            if (sum % 3 == 2) {
+                blockHasPair[b] = true;
+                ++pairs;
+            }
+        }
+        if (pairs != 1) return false;
+        ++counts[j];
+        bool ok = true;
+        for (int b = 0; b < 2 && ok; ++b) ok = CoverLowestFirst(counts, 9 * b, 9 * b + 9, !blockHasPair[b], -1);
+        --counts[j];
+        return ok;
+    }
+};
 
 }  // namespace
 
@@ -181,9 +328,8 @@ uint8_t CGameLogic_TwoMJ::SwitchToCardIndex(uint8_t cbCardData) const {
 }
 
 uint8_t CGameLogic_TwoMJ::SwitchToCardData(uint8_t cbCardIndex) const {
-    if (cbCardIndex < kSuitTiles) {
-        return static_cast<uint8_t>(((cbCardIndex / 9) << 4) | (cbCardIndex % 9 + 1));
-    }
+    // Indexes 0..33 are the table; past it the honour formula (index - 26) | 0x30 goes on.
+    if (cbCardIndex < MAX_INDEX) return m_cbMJCardData[cbCardIndex];
     return static_cast<uint8_t>((cbCardIndex - 26) | 0x30);
 }
 
@@ -305,43 +451,10 @@ uint8_t CGameLogic_TwoMJ::ListCandidateWeaves(const uint8_t cbCardIndex[MAX_INDE
 
 bool CGameLogic_TwoMJ::AnalyseCard(const uint8_t cbCardIndex[MAX_INDEX], const tagWeaveItem WeaveItem[],
                                    uint8_t cbWeaveCount, std::vector<tagAnalyseItem>& items) const {
-    const int total = CountOf(cbCardIndex, cbCardIndex + MAX_INDEX);
-    if (total < 2 || total > MAX_COUNT || (total - 2) % 3 != 0) return false;
-    const int need = (total - 2) / 3;
-    // The declared melds and the found ones share the four slots of an item.
-    if (cbWeaveCount + need > MAX_WEAVE) return false;
-    if (cbWeaveCount > 0 && WeaveItem == nullptr) return false;
-
-    tagAnalyseItem prefix{};
-    if (need == 0) {
-        for (uint8_t i = 0; i < MAX_INDEX; ++i) {
-            if (cbCardIndex[i] != 2 || !IsPlayedIndex(i)) continue;
-            prefix.cbCardEye = SwitchToCardData(i);
-            for (uint8_t w = 0; w < cbWeaveCount; ++w) {
-                prefix.cbWeaveKind[w] = WeaveItem[w].cbWeaveKind;
-                prefix.cbCenterCard[w] = WeaveItem[w].cbCenterCard;
-                std::memcpy(prefix.cbCardData[w], WeaveItem[w].cbCardData, 4);
-            }
-            items.push_back(prefix);
-            return true;
-        }
+    if (!ForEachDecomposition(*this, cbCardIndex, WeaveItem, cbWeaveCount,
+                              [&items](const tagAnalyseItem& item) { items.push_back(item); })) {
         return false;
     }
-
-    tagCandidateWeave candidates[MAX_CANDIDATE_WEAVES];
-    const int found = ListCandidateWeaves(cbCardIndex, candidates);
-    // A hand of at most MAX_COUNT tiles never has more candidates than the room.
-    const int candidateCount = std::min<int>(found, MAX_CANDIDATE_WEAVES);
-    if (candidateCount < need) return false;
-
-    for (uint8_t w = 0; w < cbWeaveCount; ++w) {
-        prefix.cbWeaveKind[w] = WeaveItem[w].cbWeaveKind;
-        prefix.cbCenterCard[w] = WeaveItem[w].cbCenterCard;
-        GetWeaveCard(WeaveItem[w].cbWeaveKind, WeaveItem[w].cbCenterCard, prefix.cbCardData[w]);
-    }
-    CombinationSearch search{*this, candidates, candidateCount, need, {}, {}, prefix, cbWeaveCount, &items};
-    for (int i = 0; i < MAX_INDEX; ++i) search.counts[i] = cbCardIndex[i];
-    search.Run(0, 0);
     return !items.empty();
 }
 
@@ -358,7 +471,30 @@ bool CGameLogic_TwoMJ::CanDecompose(const uint8_t cbCardIndex[MAX_INDEX], uint8_
         }
         return false;
     }
-    return CoverLowestFirst(counts, 0, false, -1);
+    // Melds never cross the blocks 0..8, 9..17 and the pung-only indexes 18..33, so each
+    // block is covered on its own and only one of them holds the pair. A pung-only index
+    // has one cover at most: 2 the pair, 3 a pung, 5 both.
+    int pairs = 0;
+    for (int i = 18; i < MAX_INDEX; ++i) {
+        const int c = counts[i];
+        if (c == 0 || c == 3) continue;
+        if (c != 2 && c != 5) return false;
+        if (++pairs > 1) return false;
+    }
+    bool blockHasPair[2] = {false, false};
+    for (int b = 0; b < 2; ++b) {
+        const int sum = CountOf(cbCardIndex + 9 * b, cbCardIndex + 9 * b + 9);
+        if (sum % 3 == 1) return false;
+        if (sum % 3 == 2) {
+            blockHasPair[b] = true;
+            if (++pairs > 1) return false;
+        }
+    }
+    if (pairs != 1) return false;
+    for (int b = 0; b < 2; ++b) {
+        if (!CoverLowestFirst(counts, 9 * b, 9 * b + 9, !blockHasPair[b], -1)) return false;
+    }
+    return true;
 }
 
 bool CGameLogic_TwoMJ::IsWinningHand(const uint8_t cbCardIndex[MAX_INDEX], uint8_t cbWeaveCount,
@@ -383,8 +519,13 @@ uint8_t CGameLogic_TwoMJ::AnalyseChiHuCard(const uint8_t cbCardIndex[MAX_INDEX],
                                            bool bSelfDrawn, bool bWinOnly) const {
     right.SetEmpty();
     if (cbWeaveCount > 0 && WeaveItem == nullptr) return WIK_NULL;
-    // Most hands do not win: answer those without listing decompositions.
+    // Most hands do not win: answer those without listing decompositions. A win with the
+    // win-only flag records the plain win alone, whichever way the hand wins.
     if (!IsWinningHand(cbCardIndex, cbWeaveCount, cbCurrentCard)) return WIK_NULL;
+    if (bWinOnly) {
+        right = CHR_CHI_HU;
+        return WIK_CHI_HU;
+    }
 
     if (IsLongQiDui(cbCardIndex, cbWeaveCount, cbCurrentCard)) {
         right |= bWinOnly ? CHR_CHI_HU : CHR_LONG_QI_DUI;
@@ -395,42 +536,41 @@ uint8_t CGameLogic_TwoMJ::AnalyseChiHuCard(const uint8_t cbCardIndex[MAX_INDEX],
     uint8_t temp[MAX_INDEX];
     std::memcpy(temp, cbCardIndex, MAX_INDEX);
     ++temp[SwitchToCardIndex(cbCurrentCard)];
-    std::vector<tagAnalyseItem> items;
-    AnalyseCard(temp, WeaveItem, cbWeaveCount, items);
 
+    bool decomposed = false;
     bool dragonPung = false;
     bool concealedPung = false;
-    if (!bWinOnly) {
-        for (const tagAnalyseItem& item : items) {
-            if (IsXiaoSiXi(item)) right |= CHR_XIAO_SI_XI;
-            else if (IsDaSiXi(item)) right |= CHR_DA_SI_XI;
-            else if (IsDaSanYuan(item)) right |= CHR_DA_SAN_YUAN;
-            else if (IsSiAnKe(item, WeaveItem, cbWeaveCount, cbCurrentCard, bSelfDrawn)) right |= CHR_SI_AN_KE;
-            else if (IsSiLianKe(item)) right |= CHR_SI_LIAN_KE;
-            else if (IsZiYiSe(item)) right |= CHR_ZI_YI_SE;
-            else if (IsQingLaoTou(item)) right |= CHR_QING_LAO_TOU;
-            else if (IsXinGanXian(item)) right |= CHR_XIN_GAN_XIAN;
+    ForEachDecomposition(*this, temp, WeaveItem, cbWeaveCount, [&](const tagAnalyseItem& item) {
+        decomposed = true;
+        if (bWinOnly) return;
+        if (IsXiaoSiXi(item)) right |= CHR_XIAO_SI_XI;
+        else if (IsDaSiXi(item)) right |= CHR_DA_SI_XI;
+        else if (IsDaSanYuan(item)) right |= CHR_DA_SAN_YUAN;
+        else if (IsSiAnKe(item, WeaveItem, cbWeaveCount, cbCurrentCard, bSelfDrawn)) right |= CHR_SI_AN_KE;
+        else if (IsSiLianKe(item)) right |= CHR_SI_LIAN_KE;
+        else if (IsZiYiSe(item)) right |= CHR_ZI_YI_SE;
+        else if (IsQingLaoTou(item)) right |= CHR_QING_LAO_TOU;
+        else if (IsXinGanXian(item)) right |= CHR_XIN_GAN_XIAN;
 
-            if (IsPingHu(item)) right |= CHR_PING_HU;
-            if (IsYiBeiKou(item)) right |= CHR_YI_BEI_KOU;
-            if (IsLiangBeiKou(item)) right |= CHR_LIANG_BEI_KOU;
-            if (IsPengPeng(item)) right |= CHR_PENG_PENG;
-            if (IsSanAnKe(item, WeaveItem, cbWeaveCount, cbCurrentCard, bSelfDrawn)) right |= CHR_SAN_AN_KE;
-            if (IsSanLianKe(item)) right |= CHR_SAN_LIAN_KE;
-            if (IsHunLaoTou(item)) right |= CHR_HUN_LAO_TOU;
-            if (IsXiaoSanYuan(item)) right |= CHR_XIAO_SAN_YUAN;
-            if (IsYiQiTongGuan(item)) right |= CHR_YI_QI_TONG_GUAN;
+        if (IsPingHu(item)) right |= CHR_PING_HU;
+        if (IsYiBeiKou(item)) right |= CHR_YI_BEI_KOU;
+        if (IsLiangBeiKou(item)) right |= CHR_LIANG_BEI_KOU;
+        if (IsPengPeng(item)) right |= CHR_PENG_PENG;
+        if (IsSanAnKe(item, WeaveItem, cbWeaveCount, cbCurrentCard, bSelfDrawn)) right |= CHR_SAN_AN_KE;
+        if (IsSanLianKe(item)) right |= CHR_SAN_LIAN_KE;
+        if (IsHunLaoTou(item)) right |= CHR_HUN_LAO_TOU;
+        if (IsXiaoSanYuan(item)) right |= CHR_XIAO_SAN_YUAN;
+        if (IsYiQiTongGuan(item)) right |= CHR_YI_QI_TONG_GUAN;
 
-            for (int m = 0; m < MAX_WEAVE; ++m) {
-                if (!IsPungOrKong(item.cbWeaveKind[m])) continue;
-                if (item.cbCenterCard[m] == 0x36 || item.cbCenterCard[m] == 0x37) dragonPung = true;
-                // Positions past the declared melds are melds formed in the hand: concealed.
-                if (m >= cbWeaveCount || WeaveItem[m].cbPublicCard == 0) concealedPung = true;
-            }
+        for (int m = 0; m < MAX_WEAVE; ++m) {
+            if (!IsPungOrKong(item.cbWeaveKind[m])) continue;
+            if (item.cbCenterCard[m] == 0x36 || item.cbCenterCard[m] == 0x37) dragonPung = true;
+            // Positions past the declared melds are melds formed in the hand: concealed.
+            if (m >= cbWeaveCount || WeaveItem[m].cbPublicCard == 0) concealedPung = true;
         }
-    }
+    });
 
-    if (!items.empty()) {
+    if (decomposed) {
         if (!bWinOnly) {
             if (IsSiGang(WeaveItem, cbWeaveCount)) right |= CHR_SI_GANG;
             if (IsJiuLianBaoDeng(cbCardIndex, cbCurrentCard)) right |= CHR_JIU_LIAN_BAO_DENG;
@@ -476,16 +616,19 @@ uint8_t CGameLogic_TwoMJ::AnalyseTingCard(const uint8_t cbCardIndex[MAX_INDEX], 
 
     uint8_t hand[MAX_INDEX];
     std::memcpy(hand, cbCardIndex, MAX_INDEX);
+    WaitProbe probe;
     // Tries every wait for the current hand; true when one wins.
     auto tryWaits = [&]() {
+        probe.Load(hand, cbWeaveCount);
         bool any = false;
         for (uint8_t j = 0; j < MAX_INDEX; ++j) {
             if (!IsPlayedIndex(j) || held[j] >= 4) continue;
-            const uint8_t tile = SwitchToCardData(j);
-            if (!IsWinningHand(hand, cbWeaveCount, tile)) continue;
+            // A tile that meets neither its own kind nor two chow partners stays alone.
+            if (hand[j] == 0 && !CanJoinChow(hand, j)) continue;
+            if (!probe.Wins(j)) continue;
             any = true;
             if (cbHuCard == nullptr) return true;
-            cbHuCard[j] = tile;
+            cbHuCard[j] = SwitchToCardData(j);
         }
         return any;
     };

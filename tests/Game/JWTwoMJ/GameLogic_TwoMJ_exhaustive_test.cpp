@@ -142,8 +142,9 @@ TEST(TwoMJExhaustive, DecompositionOfEverySingleSuitHandOfFourteenTiles) {
         items += static_cast<long>(found.size());
     });
     EXPECT_EQ(hands, 118800);
-    // Complete single-suit hands (four melds and a pair, at most four of a tile).
-    EXPECT_GT(complete, 0);
+    // The published count of complete single-suit hands (four melds and a pair, at most
+    // four of a tile).
+    EXPECT_EQ(complete, 13259);
     RecordProperty("complete_hands", std::to_string(complete));
     RecordProperty("items", std::to_string(items));
 }
@@ -268,8 +269,8 @@ TEST(TwoMJExhaustive, ReadyAnalysisOfEverySingleSuitHandOfThirteenTiles) {
         }
     });
     EXPECT_GT(ready, 0);
-    // A single-suit hand waits on all nine tiles only in the nine-gates shapes.
-    EXPECT_GT(nineWaits, 0);
+    // Only the nine-gates hand 1112345678999 waits on all nine tiles of the suit.
+    EXPECT_EQ(nineWaits, 1);
     RecordProperty("single_suit_ready_hands", std::to_string(ready));
     RecordProperty("nine_wait_hands", std::to_string(nineWaits));
 }
