@@ -230,6 +230,13 @@ void Director::switchTo(Scene* next) {
     if (auto* t = dynamic_cast<TransitionScene*>(outgoing)) {
         Scene* tOut = t->outScene();
         Scene* tIn = t->inScene();
+        // Where the transition still stands in the stack, its incoming scene takes its place.
+        auto it = std::find(m_sceneStack.begin(), m_sceneStack.end(), t);
+        if (it != m_sceneStack.end()) {
+            tIn->retain();
+            *it = tIn;
+            static_cast<Ref*>(t)->release();
+        }
         if (tOut && tOut != next) {
             if (tOut->isRunning()) tOut->onExit();
             if (!inStack(tOut)) tOut->cleanup();

@@ -227,6 +227,26 @@ TEST_F(DirectorTest, ReplaceDuringATransitionCutsItShort) {
     EXPECT_TRUE(TouchDispatcher::getInstance()->isDispatchEvents());
 }
 
+TEST_F(DirectorTest, PushDuringATransitionKeepsItsIncomingSceneUnderneath) {
+    runScene(RecordingScene::make("a"));
+    auto* b = RecordingScene::make("b");
+    director()->replaceScene(TransitionSlideInL::create(0.5f, b));
+    frames(5);
+    auto* c = RecordingScene::make("c");
+    director()->pushScene(c);
+    events().clear();
+    frames(1);
+    EXPECT_EQ(events(), (std::vector<std::string>{"a.onExit", "a.cleanup", "b.exitStart", "b.onExit",
+                                                  "c.onEnter", "c.didFinish"}));
+    EXPECT_EQ(director()->sceneStack(), (std::vector<Scene*>{b, c}));
+    director()->popScene();
+    events().clear();
+    frames(1);
+    EXPECT_EQ(director()->runningScene(), b);
+    EXPECT_EQ(events(), (std::vector<std::string>{"c.exitStart", "c.onExit", "c.cleanup", "b.onEnter",
+                                                  "b.didFinish"}));
+}
+
 TEST_F(DirectorTest, TouchesAreOffWhileATransitionRuns) {
     auto* first = RecordingScene::make("first");
     runScene(first);
