@@ -11,6 +11,7 @@
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transition.h"
+#include "engine/services/FileUtils.h"
 #include "engine/services/SpriteFrameCache.h"
 #include "engine/services/TextureCache.h"
 #include "engine/ui/LabelTTF.h"
@@ -186,13 +187,22 @@ TEST(StageTest, DumpShowsTheTreeAndHiddenNodesAreNotShown) {
 }
 
 TEST(StageTest, EachStageStartsFromACleanEngine) {
+    const std::string defaultRoot = FileUtils::getInstance()->resourceRoot();
     {
-        Stage stage = bootTinyApp();
+        StageOptions options;
+        options.resourceRoot = "/tmp/plaza-stage-resources";
+        int launchedAfterSetup = 0;
+        options.beforeLaunch = [&] {
+            launchedAfterSetup = FileUtils::getInstance()->resourceRoot().rfind("/tmp/plaza-stage-resources", 0) == 0;
+        };
+        Stage stage = Stage::boot([] { return std::make_unique<TinyApp>(); }, options);
+        EXPECT_EQ(launchedAfterSetup, 1);
         stage.advance(1);
         ASSERT_NE(SpriteFrameCache::getInstance()->spriteFrameByName("light_on.png"), nullptr);
     }
     EXPECT_EQ(Director::getInstance()->runningScene(), nullptr);
     EXPECT_EQ(SpriteFrameCache::getInstance()->spriteFrameByName("light_on.png"), nullptr);
+    EXPECT_EQ(FileUtils::getInstance()->resourceRoot(), defaultRoot);
     Stage next = Stage::boot();
     EXPECT_EQ(next.frameCount(), 0u);
     EXPECT_EQ(Application::createdCount(), 0);
