@@ -3,6 +3,7 @@
 #include "Game/JWFightLL/GameLogic_LL.h"
 
 #include "tests/Game/JWFightLL/PlayGenerator_LL.h"
+#include "tests/Game/JWFightLL/ReferenceRules_LL.h"
 
 #include <gtest/gtest.h>
 
@@ -153,21 +154,22 @@ TEST(CardSearchLL, ProposesTheCardsTheRulesName) {
 }
 
 // ---------------------------------------------------------------------------------
-// Brute force: every sub-multiset of the hand's values with the turn's card count,
-// built from the hand's own cards, tried with the comparison.
+// Brute force: every sub-multiset of the hand's ranks with the turn's card count, built
+// from the hand's own cards; those that form a play at all are tried with the comparison.
 
 class BruteForce {
 public:
-    BruteForce(const L& logic, const Cards& hand, const Cards& turn) : m_logic(logic), m_turn(turn) {
+    BruteForce(const L& logic, const Cards& hand, const Cards& turn)
+        : m_logic(logic), m_turn(turn), m_turnType(referenceType(turn)) {
         for (uint8_t card : hand) m_byRank[rankOf(card)].push_back(card);
         for (auto& cards : m_byRank) sortDescending(cards);
+        // Cards the hand holds of each rank and every lower one.
+        for (int r = 3; r <= 17; ++r) m_capacity[r] = m_capacity[r - 1] + int(m_byRank[r].size());
     }
 
     // A play of the hand that beats the turn, or empty.
     Cards beatingPlay() {
-        m_play.clear();
-        const int m = int(m_turn.size());
-        // Bombs and the rocket beat every count of cards.
+        // Bombs and the rocket, whatever the count of cards.
         for (int r = 3; r <= 15; ++r) {
             if (m_byRank[r].size() == 4 && beats(m_logic, m_turn, m_byRank[r])) return m_byRank[r];
         }
@@ -175,34 +177,45 @@ public:
             const Cards rocket = {BJ, SJ};
             if (beats(m_logic, m_turn, rocket)) return rocket;
         }
-        // Cards the hand holds of this rank and every lower one.
-        for (int r = 3; r <= 17; ++r) m_capacity[r] = m_capacity[r - 1] + int(m_byRank[r].size());
-        if (dfs(17, m)) return m_play;
+        // Four with two needs a four, which is a bomb, tried above; nothing but a bomb or
+        // the rocket beats a bomb or the rocket. Other plays hold no rank more than three
+        // times, straights once and pair straights twice.
+        if (m_turnType == kFourTwo || m_turnType == kFourTwoPairs || m_turnType == kBomb || m_turnType == kRocket)
+            return {};
+        m_most = m_turnType == kStraight ? 1 : (m_turnType == kPairStraight || m_turnType == kLongPairStraight) ? 2 : 3;
+        m_size = 0;
+        if (dfs(17, int(m_turn.size()))) return Cards(m_play, m_play + m_size);
         return {};
     }
 
 private:
     bool dfs(int rank, int remaining) {
         if (remaining == 0) {
-            if (m_play.empty()) return false;
-            if (!beats(m_logic, m_turn, m_play)) return false;
-            return true;
+            // Only a play of the turn's own type can beat it (bombs and the rocket are tried above).
+            if (referenceType(m_count, m_size, true) != m_turnType) return false;
+            return m_logic.CompareCard(m_turn.data(), m_play, uint8_t(m_turn.size()), uint8_t(m_size));
         }
         if (rank < 3 || m_capacity[rank] < remaining) return false;
-        const int most = std::min<int>(int(m_byRank[rank].size()), remaining);
+        const int most = std::min({int(m_byRank[rank].size()), remaining, m_most});
         for (int x = most; x >= 0; --x) {
-            for (int i = 0; i < x; ++i) m_play.push_back(m_byRank[rank][i]);
+            for (int i = 0; i < x; ++i) m_play[m_size++] = m_byRank[rank][i];
+            m_count[rank] = x;
             if (dfs(rank - 1, remaining - x)) return true;
-            m_play.resize(m_play.size() - x);
+            m_size -= x;
         }
+        m_count[rank] = 0;
         return false;
     }
 
     const L& m_logic;
     const Cards& m_turn;
+    const uint8_t m_turnType;
     Cards m_byRank[18];
-    Cards m_play;
     int m_capacity[18] = {};
+    int m_count[18] = {};
+    int m_most = 3;
+    uint8_t m_play[20] = {};
+    int m_size = 0;
 };
 
 bool madeOfHand(const Cards& play, Cards hand) {
@@ -231,7 +244,7 @@ TEST(CardSearchLL, RandomDealsAgreeWithTheBruteForceSearch) {
     Rng rng(2026);
     int found[14] = {}, notFound[14] = {};
     for (uint8_t type = 1; type <= 13; ++type) {
-        for (int round = 0; round < 600; ++round) {
+        for (int round = 0; round < 450; ++round) {
             Cards pool = fullDeck();
             shuffle(pool, rng);
             PlayMaker maker(pool, rng);

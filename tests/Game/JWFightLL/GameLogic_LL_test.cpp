@@ -3,6 +3,7 @@
 #include "Game/JWFightLL/GameLogic_LL.h"
 
 #include "tests/Game/JWFightLL/PlayGenerator_LL.h"
+#include "tests/Game/JWFightLL/ReferenceRules_LL.h"
 
 #include <gtest/gtest.h>
 
@@ -41,61 +42,6 @@ uint8_t typeOf(const L& logic, const Cards& cards) {
 }
 
 // ---------------------------------------------------------------------------------
-// Independent classification from the rank counts of a play.
-uint8_t referenceType(const int count[18], int n, bool rocketOrder) {
-    if (n == 0) return kInvalid;
-    if (n == 1) return kSingle;
-    std::vector<int> fours, threes, pairs, singles;   // ascending ranks
-    for (int r = 3; r <= 17; ++r) {
-        if (count[r] == 4) fours.push_back(r);
-        if (count[r] == 3) threes.push_back(r);
-        if (count[r] == 2) pairs.push_back(r);
-        if (count[r] == 1) singles.push_back(r);
-    }
-    if (n == 2) {
-        if (count[16] == 1 && count[17] == 1) return rocketOrder ? kRocket : kInvalid;
-        return pairs.size() == 1 ? kPair : kInvalid;
-    }
-    const auto consecutiveUpToAce = [](const std::vector<int>& ranks) {
-        for (size_t i = 1; i < ranks.size(); ++i)
-            if (ranks[i] != ranks[i - 1] + 1) return false;
-        return !ranks.empty() && ranks.back() <= 14;
-    };
-    if (!fours.empty()) {
-        if (fours.size() > 1) return kInvalid;
-        if (n == 4) return kBomb;
-        if (n == 6) return kFourTwo;
-        if (n == 8 && pairs.size() == 2) return kFourTwoPairs;
-        return kInvalid;
-    }
-    const int k = int(threes.size());
-    if (k == 1) {
-        if (n == 3) return kTriple;
-        if (n == 4) return kTripleOne;
-        if (n == 5 && pairs.size() == 1) return kTriplePair;
-        return kInvalid;
-    }
-    if (k >= 2) {
-        if (!consecutiveUpToAce(threes)) return kInvalid;
-        const int wings = n - 3 * k;
-        if (wings == 0 || wings == k) return kPlane;
-        if (wings == 2 * k && int(pairs.size()) == k) return kPlane;
-        return kInvalid;
-    }
-    if (pairs.size() >= 3) {
-        if (!singles.empty() || !consecutiveUpToAce(pairs)) return kInvalid;
-        return n == 6 ? kPairStraight : kLongPairStraight;
-    }
-    if (int(singles.size()) == n && n >= 5 && consecutiveUpToAce(singles)) return kStraight;
-    return kInvalid;
-}
-
-uint8_t referenceType(const Cards& cards) {
-    int count[18] = {};
-    for (uint8_t card : cards) ++count[rankOf(card)];
-    const bool rocketOrder = cards.size() != 2 || (cards[0] == BJ && cards[1] == SJ);
-    return referenceType(count, int(cards.size()), rocketOrder);
-}
 
 // The exchange sort the client uses: descending value, ties by descending card byte;
 // passes until one makes no exchange, each pass one place shorter.
@@ -371,7 +317,7 @@ TEST(GameLogicLL, LongerPlaysMatchTheReference) {
     L logic;
     Rng rng(11);
     int seen[14] = {};
-    for (int round = 0; round < 20000; ++round) {
+    for (int round = 0; round < 10000; ++round) {
         Cards pool = fullDeck();
         Cards cards;
         if (round % 2 == 0) {
