@@ -117,6 +117,9 @@ void Director::replaceScene(Scene* scene) {
     }
     Scene* old = m_sceneStack.back();
     if (old == scene) return;
+    if (!assertLog(!inStack(scene), "engine/Director", "replaceScene",
+                   "scene is already in the stack"))
+        return;
     scene->retain();
     m_sceneStack.back() = scene;
     requestScene(scene, m_runningScene ? "replace" : "run");

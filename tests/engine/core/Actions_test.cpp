@@ -103,6 +103,26 @@ TEST_F(ActionsTest, NodeRemovingItselfWithCleanupFromItsOwnCallBackIsSafe) {
     EXPECT_EQ(director()->actionManager()->targetCount(), 0u);
 }
 
+TEST_F(ActionsTest, CallBackRemovingItsWholePanelIsSafe) {
+    // A dialog button's animation ends by emptying and removing the dialog it sits in.
+    bool panelGone = false, buttonGone = false;
+    auto* panel = RecordingNode::make("panel", &panelGone);
+    scene->addChild(panel);
+    auto* button = RecordingNode::make("button", &buttonGone);
+    panel->addChild(button);
+    panel->addChild(Node::create());
+    button->runAction(Sequence::create(DelayTime::create(0.1f), CallFuncN::create([](Node* n) {
+                                           Node* owner = n->getParent();
+                                           owner->removeAllChildren(true);
+                                           owner->removeFromParent(true);
+                                       }),
+                                       MoveBy::create(1, Vec2(5, 5))));
+    frames(3);
+    EXPECT_TRUE(panelGone);
+    EXPECT_TRUE(buttonGone);
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
 TEST_F(ActionsTest, RemoveSelfEndsTheSequenceAndFreesTheNode) {
     bool destroyed = false;
     Node* node = stageNode(&destroyed);
