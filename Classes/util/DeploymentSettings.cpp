@@ -24,6 +24,17 @@ bool toUnsigned(const plat::PValue& value, uint32_t& out) {
     out = static_cast<uint32_t>(number);
     return true;
 }
+
+// Built-in key rows: a fixed, non-secret sequence per row, so that a build without a settings
+// file still enciphers and deciphers consistently and the two modes differ.
+DeploymentSettings::CipherKeyRows builtInCipherKeyRows() {
+    DeploymentSettings::CipherKeyRows rows{};
+    for (size_t i = 0; i < DeploymentSettings::kCipherKeyRowLength; ++i) {
+        rows[0][i] = static_cast<uint32_t>((i * 61 + 17) & 0xFF);
+        rows[1][i] = static_cast<uint32_t>((i * 101 + 43) & 0xFF);
+    }
+    return rows;
+}
 }  // namespace
 
 DeploymentSettings* DeploymentSettings::shared() {
@@ -33,7 +44,8 @@ DeploymentSettings* DeploymentSettings::shared() {
 
 void DeploymentSettings::purge() { s_settings.reset(); }
 
-DeploymentSettings::DeploymentSettings() {
+DeploymentSettings::DeploymentSettings() : m_cipherKeyRows(builtInCipherKeyRows()) {
+    m_updateHosts.fill(kDefaultUpdateHost);
     auto* files = plat::FileUtils::getInstance();
     if (!files->isFileExist(kResourceName)) {
         plat::log("DeploymentSettings: %s not found, using the built-in defaults", kResourceName);
@@ -47,6 +59,8 @@ DeploymentSettings::DeploymentSettings() {
     }
     m_loaded = true;
     readTextureKey();
+    readHosts();
+    readCipherKeyRows();
 }
 
 void DeploymentSettings::readTextureKey() {
@@ -60,6 +74,69 @@ void DeploymentSettings::readTextureKey() {
         return;
     }
     m_textureKey = parts;
+}
+
+void DeploymentSettings::readText(const char* key, std::string& out) {
+    const plat::PValue& text = value(key);
+    if (text.isNone()) return;
+    if (!text.isString() || text.asString().empty()) {
+        plat::log("DeploymentSettings: %s must be a non-empty text, using \"%s\"", key, out.c_str());
+        return;
+    }
+    out = text.asString();
+}
+
+void DeploymentSettings::readPort(const char* key, int& out) {
+    const plat::PValue& port = value(key);
+    if (port.isNone()) return;
+    const int64_t number = port.type() == plat::PValue::Type::Int ? port.asInt() : -1;
+    if (number < 1 || number > 65535) {
+        plat::log("DeploymentSettings: %s must be a port number from 1 to 65535, using %d", key, out);
+        return;
+    }
+    out = static_cast<int>(number);
+}
+
+void DeploymentSettings::readHosts() {
+    const plat::PValue& hosts = value("update_hosts");
+    if (!hosts.isNone()) {
+        bool ok = hosts.isArray() && hosts.size() >= 1 && hosts.size() <= kUpdateHostCount;
+        for (size_t i = 0; ok && i < hosts.size(); ++i) ok = hosts[i].isString();
+        if (ok) {
+            for (size_t i = 0; i < kUpdateHostCount; ++i)
+                m_updateHosts[i] = i < hosts.size() ? hosts[i].asString() : std::string();
+        } else {
+            plat::log("DeploymentSettings: update_hosts must be one to four texts, using the built-in hosts");
+        }
+    }
+
+    readText("logon_host", m_logonHost);
+    readPort("logon_port", m_logonPort);
+    // The message server runs beside the logon server unless the deployment says otherwise.
+    m_messageHost = m_logonHost;
+    readText("message_host", m_messageHost);
+    readPort("message_port", m_messagePort);
+    readText("match_host", m_matchHost);
+    readText("web_host", m_webHost);
+    readText("download_page_android", m_downloadPageAndroid);
+    readText("download_page_ios", m_downloadPageIOS);
+}
+
+void DeploymentSettings::readCipherKeyRows() {
+    const plat::PValue& rows = value("cipher_key_rows");
+    if (rows.isNone()) return;
+    CipherKeyRows read{};
+    bool ok = rows.isArray() && rows.size() == read.size();
+    for (size_t r = 0; ok && r < read.size(); ++r) {
+        ok = rows[r].isArray() && rows[r].size() == kCipherKeyRowLength;
+        for (size_t i = 0; ok && i < kCipherKeyRowLength; ++i) ok = toUnsigned(rows[r][i], read[r][i]);
+    }
+    if (!ok) {
+        plat::log("DeploymentSettings: cipher_key_rows must be two rows of %zu numbers, using the built-in rows",
+                  kCipherKeyRowLength);
+        return;
+    }
+    m_cipherKeyRows = read;
 }
 
 const plat::PValue& DeploymentSettings::value(const std::string& key) const {

@@ -1,0 +1,255 @@
+#include "plaza_services/ServerListData.h"
+
+#include <utility>
+
+namespace {
+std::unique_ptr<CServerListData> s_serverListData;
+
+template <typename Map>
+auto* Find(const Map& map, uint16_t key) {
+    auto it = map.find(key);
+    return it == map.end() ? nullptr : it->second.get();
+}
+
+// The item at position, then the position advanced; an end position starts over first.
+template <typename Map>
+auto* EmunFromEndWrapping(Map& map, typename Map::iterator& position) {
+    if (position == map.end()) position = map.begin();
+    if (position == map.end()) return static_cast<decltype(position->second.get())>(nullptr);
+    auto* item = position->second.get();
+    ++position;
+    return item;
+}
+
+// The item at position, then the position advanced; none at the end.
+template <typename Map>
+auto* EmunUntilEnd(Map& map, typename Map::iterator& position) {
+    if (position == map.end()) return static_cast<decltype(position->second.get())>(nullptr);
+    auto* item = position->second.get();
+    ++position;
+    return item;
+}
+
+template <typename Map>
+bool Erase(Map& map, uint16_t key) {
+    auto it = map.find(key);
+    if (it == map.end()) return false;
+    map.erase(it);
+    return true;
+}
+}  // namespace
+
+CServerListData* CServerListData::shared() {
+    if (!s_serverListData) s_serverListData.reset(new CServerListData);
+    return s_serverListData.get();
+}
+
+void CServerListData::purge() { s_serverListData.reset(); }
+
+CServerListData::CServerListData() = default;
+
+CServerListData::~CServerListData() = default;
+
+void CServerListData::OnEventListFinish() {
+    if (m_pIServerListDataSink) m_pIServerListDataSink->OnGameItemFinish();
+}
+
+void CServerListData::OnEventKindFinish(uint16_t kindID) {
+    if (m_pIServerListDataSink) m_pIServerListDataSink->OnGameKindFinish(kindID);
+}
+
+void CServerListData::SetServerOnLineFinish() {
+    if (m_pIServerListDataSink) m_pIServerListDataSink->OnGameItemUpdateFinish();
+}
+
+void CServerListData::SetKindOnLineCount(uint16_t kindID, uint32_t count) {
+    if (CGameKindItem* item = SearchGameKind(kindID)) item->m_GameKind.dwOnLineCount = count;
+}
+
+void CServerListData::SetServerOnLineCount(uint16_t serverID, uint32_t count) {
+    if (CGameServerItem* item = SearchGameServer(serverID)) item->m_GameServer.dwOnLineCount = count;
+}
+
+template <typename Item, typename Map>
+void CServerListData::Settle(Map& map, uint16_t key, std::unique_ptr<Item> created, Item* item,
+                             bool wantsParent, CGameListItem* parent) {
+    if (parent == item) parent = nullptr;  // an item naming itself as parent has none
+    item->m_pParentListItem = parent;
+    if (wantsParent && !parent && created) {
+        m_GameListItemWait.push_back(std::move(created));
+        return;
+    }
+    if (created) {
+        map[key] = std::move(created);
+        if (m_pIServerListDataSink) m_pIServerListDataSink->OnGameItemInsert(item);
+    } else if (m_pIServerListDataSink) {
+        m_pIServerListDataSink->OnGameItemUpdate(item);
+    }
+}
+
+bool CServerListData::InsertGameType(const tagGameType* record) {
+    if (!record) return false;
+    CGameTypeItem* item = SearchGameType(record->wTypeID);
+    std::unique_ptr<CGameTypeItem> created;
+    if (!item) {
+        created.reset(new CGameTypeItem);
+        item = created.get();
+    }
+    item->m_GameType = *record;
+    const bool wantsParent = record->wJoinID != 0;
+    CGameListItem* parent = wantsParent ? SearchGameType(record->wJoinID) : nullptr;
+    Settle(m_GameTypeItemMap, record->wTypeID, std::move(created), item, wantsParent, parent);
+    return true;
+}
+
+bool CServerListData::InsertGameKind(const tagGameKind* record) {
+    if (!record) return false;
+    CGameKindItem* item = SearchGameKind(record->wKindID);
+    std::unique_ptr<CGameKindItem> created;
+    if (!item) {
+        created.reset(new CGameKindItem);
+        item = created.get();
+    }
+    item->m_GameKind = *record;
+    CGameListItem* parent = record->wJoinID != 0 ? static_cast<CGameListItem*>(SearchGameKind(record->wJoinID))
+                                                 : SearchGameType(record->wTypeID);
+    Settle(m_GameKindItemMap, record->wKindID, std::move(created), item, true, parent);
+    return true;
+}
+
+bool CServerListData::InsertGameNode(const tagGameNode* record) {
+    if (!record) return false;
+    CGameNodeItem* item = SearchGameNode(record->wNodeID);
+    std::unique_ptr<CGameNodeItem> created;
+    if (!item) {
+        created.reset(new CGameNodeItem);
+        item = created.get();
+    }
+    item->m_GameNode = *record;
+    CGameListItem* parent = record->wJoinID != 0 ? static_cast<CGameListItem*>(SearchGameNode(record->wJoinID))
+                                                 : SearchGameKind(record->wKindID);
+    Settle(m_GameNodeItemMap, record->wNodeID, std::move(created), item, true, parent);
+    return true;
+}
+
+bool CServerListData::InsertGamePage(const tagGamePage* record) {
+    if (!record) return false;
+    CGamePageItem* item = SearchGamePage(record->wPageID);
+    std::unique_ptr<CGamePageItem> created;
+    if (!item) {
+        created.reset(new CGamePageItem);
+        item = created.get();
+    }
+    item->m_GamePage = *record;
+    bool wantsParent = true;
+    CGameListItem* parent = nullptr;
+    if (record->wNodeID != 0) {
+        parent = SearchGameNode(record->wNodeID);
+    } else if (record->wKindID != 0) {
+        parent = SearchGameKind(record->wKindID);
+    } else {
+        wantsParent = false;
+    }
+    Settle(m_GamePageItemMap, record->wPageID, std::move(created), item, wantsParent, parent);
+    return true;
+}
+
+bool CServerListData::InsertGameServer(const tagGameServer* record) {
+    if (!record) return false;
+    CGameServerItem* item = SearchGameServer(record->wServerID);
+    std::unique_ptr<CGameServerItem> created;
+    if (!item) {
+        created.reset(new CGameServerItem);
+        item = created.get();
+    }
+    item->m_GameServer = *record;
+    Settle(m_GameServerItemMap, record->wServerID, std::move(created), item, false, nullptr);
+    return true;
+}
+
+void CServerListData::ForgetParent(const CGameListItem* item) {
+    auto forget = [item](CGameListItem* child) {
+        if (child->m_pParentListItem == item) child->m_pParentListItem = nullptr;
+    };
+    for (auto& entry : m_GameTypeItemMap) forget(entry.second.get());
+    for (auto& entry : m_GameKindItemMap) forget(entry.second.get());
+    for (auto& entry : m_GameNodeItemMap) forget(entry.second.get());
+    for (auto& entry : m_GamePageItemMap) forget(entry.second.get());
+    for (auto& orphan : m_GameListItemWait) forget(orphan.get());
+}
+
+bool CServerListData::DeleteGameType(uint16_t typeID) {
+    if (CGameTypeItem* item = SearchGameType(typeID)) ForgetParent(item);
+    return Erase(m_GameTypeItemMap, typeID);
+}
+
+bool CServerListData::DeleteGameKind(uint16_t kindID) {
+    if (CGameKindItem* item = SearchGameKind(kindID)) ForgetParent(item);
+    return Erase(m_GameKindItemMap, kindID);
+}
+
+bool CServerListData::DeleteGameNode(uint16_t nodeID) {
+    if (CGameNodeItem* item = SearchGameNode(nodeID)) ForgetParent(item);
+    return Erase(m_GameNodeItemMap, nodeID);
+}
+
+bool CServerListData::DeleteGamePage(uint16_t pageID) { return Erase(m_GamePageItemMap, pageID); }
+
+bool CServerListData::DeleteGameServer(uint16_t serverID) { return Erase(m_GameServerItemMap, serverID); }
+
+void CServerListData::DeleteAllGameServer() { m_GameServerItemMap.clear(); }
+
+CGameTypeItem* CServerListData::SearchGameType(uint16_t typeID) const { return Find(m_GameTypeItemMap, typeID); }
+CGameKindItem* CServerListData::SearchGameKind(uint16_t kindID) const { return Find(m_GameKindItemMap, kindID); }
+CGameNodeItem* CServerListData::SearchGameNode(uint16_t nodeID) const { return Find(m_GameNodeItemMap, nodeID); }
+CGamePageItem* CServerListData::SearchGamePage(uint16_t pageID) const { return Find(m_GamePageItemMap, pageID); }
+CGameServerItem* CServerListData::SearchGameServer(uint16_t serverID) const {
+    return Find(m_GameServerItemMap, serverID);
+}
+
+CGameTypeItem* CServerListData::EmunGameTypeItem(CGameTypeItemMap::iterator& position) {
+    return EmunFromEndWrapping(m_GameTypeItemMap, position);
+}
+
+CGameKindItem* CServerListData::EmunGameKindItem(CGameKindItemMap::iterator& position) {
+    return EmunFromEndWrapping(m_GameKindItemMap, position);
+}
+
+CGameNodeItem* CServerListData::EmunGameNodeItem(CGameNodeItemMap::iterator& position) {
+    return EmunFromEndWrapping(m_GameNodeItemMap, position);
+}
+
+CGamePageItem* CServerListData::EmunGamePageItem(CGamePageItemMap::iterator& position) {
+    return EmunUntilEnd(m_GamePageItemMap, position);
+}
+
+CGameServerItem* CServerListData::EmunGameServerItem(CGameServerItemMap::iterator& position) {
+    return EmunUntilEnd(m_GameServerItemMap, position);
+}
+
+std::vector<uint16_t> CServerListData::GetServerDisplayOrder() const {
+    std::vector<tagSortList> trial;
+    std::vector<tagSortList> others;
+    for (const auto& entry : m_GameServerItemMap) {
+        const tagGameServer& server = entry.second->m_GameServer;
+        const tagSortList sort{server.cbRoomClass, server.wServerID, server.lCellScore};
+        (server.cbRoomClass == ROOM_CLASS_TRIAL ? trial : others).push_back(sort);
+    }
+    // Exchange sort on the cell score: equal scores are never swapped, so their relative order
+    // changes only through swaps with a smaller entry (the order the room list has always shown).
+    for (size_t i = 0; i < others.size(); ++i) {
+        for (size_t j = i + 1; j < others.size(); ++j) {
+            if (others[j].lCellScore < others[i].lCellScore) std::swap(others[i], others[j]);
+        }
+    }
+    std::vector<uint16_t> order;
+    order.reserve(trial.size() + others.size());
+    for (const tagSortList& sort : trial) order.push_back(sort.wServerID);
+    for (const tagSortList& sort : others) order.push_back(sort.wServerID);
+    return order;
+}
+
+CGameServerItem* CServerListData::EmunGameServerItem(uint16_t index) {
+    const std::vector<uint16_t> order = GetServerDisplayOrder();
+    return index < order.size() ? SearchGameServer(order[index]) : nullptr;
+}
