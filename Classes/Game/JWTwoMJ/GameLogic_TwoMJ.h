@@ -120,7 +120,8 @@ public:
 
     // WIK_CHI_HU when the hand plus `cbCurrentCard` wins, else WIK_NULL; `right` gets the
     // patterns (only CHR_CHI_HU with `bWinOnly`). `bSelfDrawn` decides whether a pung
-    // completed by the tile counts as concealed. A tile outside the 34 indexes never wins.
+    // completed by the tile counts as concealed. A tile outside the 34 indexes never wins,
+    // nor does a hand that holds more than 14 tiles with it.
     uint8_t AnalyseChiHuCard(const uint8_t cbCardIndex[MAX_INDEX], const tagWeaveItem WeaveItem[],
                              uint8_t cbWeaveCount, uint8_t cbCurrentCard, CChiHuRight& right,
                              bool bSelfDrawn, bool bWinOnly) const;
@@ -169,6 +170,8 @@ public:
     bool IsXinGanXian(const tagAnalyseItem& item) const;
 
     // --- patterns of the whole hand (hand = the counts without the winning tile) ----------
+    // Seven pairs: no declared meld, 14 tiles with the winning one, every count even; the
+    // four-in-seven-pairs form when the winning tile itself makes a four.
     bool IsQiXiaoDui(const uint8_t cbCardIndex[MAX_INDEX], uint8_t cbWeaveCount, uint8_t cbCurrentCard) const;
     bool IsLongQiDui(const uint8_t cbCardIndex[MAX_INDEX], uint8_t cbWeaveCount, uint8_t cbCurrentCard) const;
     bool IsSiGang(const tagWeaveItem WeaveItem[], uint8_t cbWeaveCount) const;

@@ -172,6 +172,45 @@ TEST(TwoMJExhaustive, WinVerdictMatchesTheDecompositionForEveryTileOfEverySingle
     });
 }
 
+TEST(TwoMJExhaustive, WinVerdictMatchesTheDecompositionOnHandsOfAnyCounts) {
+    // Bad input too: every suit, counts up to 7, declared melds from none to four.
+    std::mt19937 rng(15);
+    int winning = 0;
+    for (int round = 0; round < 100000; ++round) {
+        uint8_t hand[kIndexes] = {};
+        const uint8_t declared = static_cast<uint8_t>(rng() % 5);
+        // Mostly the size the declared melds leave (13 - 3w), sometimes any size.
+        const int tiles = rng() % 4 ? 13 - 3 * declared : static_cast<int>(rng() % 14);
+        const int spread = 1 + static_cast<int>(rng() % 12);
+        const int base = static_cast<int>(rng() % (35 - spread));
+        for (int t = 0; t < tiles; ++t) {
+            const int i = base + static_cast<int>(rng() % spread);
+            if (hand[i] < 7) ++hand[i];
+        }
+        const uint8_t tileIndex = static_cast<uint8_t>(base + rng() % spread);
+        const tagWeaveItem weaves[4] = {Weave(CGameLogic_TwoMJ::WIK_PENG, 0x35, 1), Weave(CGameLogic_TwoMJ::WIK_GANG, 0x36, 0),
+                                        Weave(CGameLogic_TwoMJ::WIK_LEFT, 0x01, 1), Weave(CGameLogic_TwoMJ::WIK_PENG, 0x37, 1)};
+        uint8_t full[kIndexes];
+        std::copy(hand, hand + kIndexes, full);
+        ++full[tileIndex];
+        int total = 0;
+        for (int i = 0; i < kIndexes; ++i) total += full[i];
+        std::vector<tagAnalyseItem> items;
+        const bool wins = kLogic.AnalyseCard(full, weaves, declared, items) ||
+                          (declared == 0 && total == CGameLogic_TwoMJ::MAX_COUNT && AllEven(full));
+        winning += wins;
+        CChiHuRight right;
+        const uint8_t tile = kLogic.SwitchToCardData(tileIndex);
+        ASSERT_EQ(kLogic.AnalyseChiHuCard(hand, weaves, declared, tile, right, true, true) == CGameLogic_TwoMJ::WIK_CHI_HU,
+                  wins)
+            << "round " << round;
+        ASSERT_EQ(kLogic.AnalyseChiHuCard(hand, weaves, declared, tile, right, false, false) == CGameLogic_TwoMJ::WIK_CHI_HU,
+                  wins)
+            << "round " << round;
+    }
+    EXPECT_GT(winning, 5000);  // enough winning hands to mean something
+}
+
 // --- ready analysis ----------------------------------------------------------------------
 
 struct Declared {
