@@ -16,6 +16,8 @@
 #include "engine/services/KeypadDispatcher.h"
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/SettingsStore.h"
+#include "engine/services/SpriteFrameCache.h"
+#include "engine/services/TextureCache.h"
 #include "engine/services/Touch.h"
 #include "engine/services/TouchDispatcher.h"
 #include "engine/ui/Sprite.h"
@@ -282,5 +284,9 @@ std::vector<std::string> Stage::notes() const {
 }
 
 SettingsStore& Stage::settings() const { return *SettingsStore::getInstance(); }
+
+TextureCache& Stage::textures() const { return *TextureCache::getInstance(); }
+
+SpriteFrameCache& Stage::frames() const { return *SpriteFrameCache::getInstance(); }
 
 }  // namespace plat::test

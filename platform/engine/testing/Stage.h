@@ -33,6 +33,8 @@ class Node;
 class Scene;
 class SettingsStore;
 class Sprite;
+class SpriteFrameCache;
+class TextureCache;
 class Touch;
 }  // namespace plat
 
@@ -115,6 +117,16 @@ public:
     Node* byName(const std::string& name, Node* root = nullptr) const;
     Node* find(const NodePredicate& predicate, Node* root = nullptr) const;
     std::vector<Node*> findAll(const NodePredicate& predicate, Node* root = nullptr) const;
+    // The first node of class T (that satisfies `predicate`, when one is given).
+    template <class T>
+    T* findOf(const std::function<bool(const T*)>& predicate = nullptr, Node* root = nullptr) const {
+        return static_cast<T*>(find(
+            [&predicate](const Node* n) {
+                const T* typed = dynamic_cast<const T*>(n);
+                return typed && (!predicate || predicate(typed));
+            },
+            root));
+    }
     std::vector<std::string> labelTexts(Node* root = nullptr, bool shownOnly = false) const;
     Node* label(const std::string& text, Node* root = nullptr) const;
     Sprite* spriteWithFrame(const std::string& frameName, Node* root = nullptr) const;
@@ -129,6 +141,8 @@ public:
     // Names of the notifications posted so far, in order.
     std::vector<std::string> notes() const;
     SettingsStore& settings() const;
+    TextureCache& textures() const;
+    SpriteFrameCache& frames() const;
     // Log lines written since the boot.
     const LogCapture& log() const { return *m_log; }
     const StageOptions& options() const { return m_options; }

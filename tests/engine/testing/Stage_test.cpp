@@ -93,6 +93,9 @@ TEST(StageTest, TappingAMenuItemChangesTheLabelAndTheSpriteFrame) {
     EXPECT_EQ(stage.labelTexts(), (std::vector<std::string>{"tapped"}));
     EXPECT_EQ(stage.label("tapped"), stage.byTag(kLabelTag));
     EXPECT_EQ(stage.spriteWithFrame("light_on.png"), stage.byTag(kLightTag));
+    EXPECT_EQ(stage.findOf<LabelTTF>(), stage.byTag(kLabelTag));
+    EXPECT_EQ(stage.findOf<Sprite>([](const Sprite* s) { return s->spriteFrameName() == "btn_normal.png"; }),
+              static_cast<MenuItemSprite*>(button)->normalImage());
 }
 
 TEST(StageTest, TimeAdvancesInWholeFrames) {
