@@ -40,32 +40,42 @@ bool CSocketMission::startAttempt() {
 }
 
 void CSocketMission::asynStart() {
-    if (m_bAsynStartRunning.exchange(true)) return;
-    // A loop that ended has cleared the flag as its last act: its thread is about to finish.
-    if (m_asynThread.joinable()) m_asynThread.join();
-    {
-        std::lock_guard<std::mutex> lock(m_asynMutex);
-        m_bAsynCancel = false;
+    std::unique_lock<std::mutex> lock(m_asynMutex);
+    if (m_bAsynStartRunning.load()) {
+        // One loop per mission. A shut that arrives while the loop is finishing must still
+        // bring the connection back: the loop looks at this before it ends.
+        m_bAsynAgain = true;
+        return;
     }
+    m_bAsynStartRunning = true;
+    m_bAsynCancel = false;
+    m_bAsynAgain = false;
+    // A loop that ended has cleared the flag (under the lock) as its last act.
+    std::thread previous = std::move(m_asynThread);
+    lock.unlock();
+    if (previous.joinable()) previous.join();
     m_asynThread = std::thread(&CSocketMission::asynStartThread, this);
 }
 
 void CSocketMission::asynStartThread() {
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(m_asynMutex);
-            if (m_bAsynCancel) break;
-        }
+    std::unique_lock<std::mutex> lock(m_asynMutex);
+    while (!m_bAsynCancel) {
+        m_bAsynAgain = false;
+        lock.unlock();
         // The attempt's own result, not a second look at the socket, which the main loop
         // thread may be closing by now.
-        if (startAttempt()) break;
+        const bool connected = startAttempt();
+        lock.lock();
+        if (connected) {
+            if (m_bAsynAgain && !m_bAsynCancel && !mSocketEngine->isAlive()) continue;
+            break;
+        }
         plat::log("asynStartThread is retry!");
-        std::unique_lock<std::mutex> lock(m_asynMutex);
         if (m_asynWake.wait_for(lock, std::chrono::milliseconds(kRetryIntervalMs), [this] { return m_bAsynCancel; })) {
             break;
         }
     }
-    m_bAsynStartRunning.store(false);
+    m_bAsynStartRunning = false;
 }
 
 void CSocketMission::stopAsynStart() {

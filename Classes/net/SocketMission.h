@@ -47,7 +47,9 @@ public:
     // Connected: calls onEventTCPSocketLink at once (the request goes out on the open
     // connection). Otherwise connects; the link report then calls onEventTCPSocketLink.
     void start();
-    // Starts the background connect loop unless one runs already; returns at once.
+    // Starts the background connect loop unless one runs already; returns at once. Called
+    // while a loop runs, it makes that loop go on should the connection be down again by the
+    // time it would end (a shut reported just after its connect is not lost).
     void asynStart();
     // Disconnects; the shut report comes back through onEventTCPSocketShut before it returns.
     void stop();
@@ -76,11 +78,14 @@ private:
     char m_szHost[kMaxHostLength + 1] = {};
     int m_nPort = 0;
 
-    // The connect loop's thread and the wake-up of its wait.
+    // The connect loop's thread and the wake-up of its wait; the flags below are guarded by
+    // m_asynMutex (the running flag is also written under it).
     std::thread m_asynThread;
     std::mutex m_asynMutex;
     std::condition_variable m_asynWake;
     bool m_bAsynCancel = false;
+    // asynStart was called while the loop ran: it goes on if the connection is down again.
+    bool m_bAsynAgain = false;
 };
 
 // A mission that connects again (in the background) whenever its connection shuts.

@@ -43,6 +43,7 @@ public:
 
     void onEventTCPSocketLink() override {
         ++links;
+        if (onLink) onLink();
         this->send(m_nMain.load(), m_nSub.load());
     }
     void onEventTCPSocketShut() override {
@@ -68,6 +69,8 @@ public:
     std::atomic<int> links{0};
     std::atomic<int> shuts{0};
     std::atomic<int> reads{0};
+    // Runs inside the link report (set before the mission starts).
+    std::function<void()> onLink;
 
 private:
     std::atomic<int> m_nMain{0};
@@ -253,6 +256,28 @@ TEST_F(SocketMissionTest, ReconnectMissionConnectsAgainWhenTheServerCloses) {
     EXPECT_EQ(again.sub, 5);
     for (int i = 0; i < 200 && mission.isAsynStartRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(mission.isAsynStartRunning());
+}
+
+// The shut of a connection the loop has just opened arrives while that loop is still
+// finishing: the loop must go on, or the mission would never reconnect.
+TEST_F(SocketMissionTest, ShutWhileTheLoopIsFinishingStillReconnects) {
+    LoopbackPeer peer;
+    ReconnectMission mission("127.0.0.1", peer.port());
+    mission.onLink = [&mission] {
+        if (mission.links.load() != 1) return;
+        // Hold the first link (on the connect thread) until the main loop saw the shut.
+        for (int i = 0; i < 1000 && mission.shuts.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    mission.requestInBackground(2, 6);
+    ASSERT_TRUE(peer.accept());
+    peer.closeClient();
+    ASSERT_TRUE(pumpUntil([&] { return mission.links.load() == 2; }));
+    EXPECT_EQ(mission.shuts.load(), 1);
+    ASSERT_TRUE(peer.accept());
+    PeerCipher cipher;
+    EXPECT_EQ(cipher.receive(peer).sub, 6);
+    ASSERT_TRUE(pumpUntil([&] { return !mission.isAsynStartRunning(); }));
+    mission.setReconnect(false);
 }
 
 TEST_F(SocketMissionTest, ReconnectMissionOnlyLogsErrors) {
