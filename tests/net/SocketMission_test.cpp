@@ -270,6 +270,10 @@ TEST_F(SocketMissionTest, ShutWhileTheLoopIsFinishingStillReconnects) {
     };
     mission.requestInBackground(2, 6);
     ASSERT_TRUE(peer.accept());
+    // The link is reported only after the socket has finished its own connect bookkeeping;
+    // the shut is drained after that, as the server closes after the link.
+    for (int i = 0; i < 1000 && mission.links.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(mission.links.load(), 1);
     peer.closeClient();
     ASSERT_TRUE(pumpUntil([&] { return mission.links.load() == 2; }));
     EXPECT_EQ(mission.shuts.load(), 1);
