@@ -1,0 +1,45 @@
+#pragma once
+// The bridge to the Java host, both ways.
+//
+// Calls into the host (main loop thread): the web view, the browser, the device identifier and
+// the pay view, through plat::host::javaBridge(). A call whose class or method the host does
+// not have does nothing. On a desktop run there is no Java VM: each call does nothing and logs
+// what it would have done ("HostBridge: no Java VM, would open web page ..."); passwords in a
+// logged URL's query are masked.
+//
+// Calls from the host (the Java_com_io_kwel_JniCaller_* exports of jni/ are thin wrappers over
+// the host* functions below): each posts its notification straight to the engine's
+// notification centre, so the host makes them on the engine's main loop thread.
+//
+// Texts returned to callers are held by the engine's autorelease pool: valid until the end of
+// the current frame.
+#include <string>
+
+// Opens url in the host's web view: "showWeb_with_heigth" when withHeight is not 0, else "showWeb".
+void showWeb(const char* url, int withHeight);
+// Opens url in the device's browser.
+void openUrlFromExplore(const char* url);
+// The host's device identifier, or null when the host has no such method (or no VM).
+// A null Java string comes back as "".
+const char* GetDeviceIDJNI();
+// Opens the host's pay view. A second request less than 5 s (of CoTimer::getCurrentTime())
+// after the last one that went through is dropped.
+void platformOpenPayView(int amount, const char* account, const char* nickname, const char* userID);
+// The account system: settled to 0 (the client's own) on the first call, never asked of the host.
+int platformGetPlatform();
+
+// Back to the state at program start (platform code unsettled, no pay view opened). For tests.
+void hostBridgeReset();
+
+// What the host's calls do. Null texts are taken as "".
+// Posts "PLATFORM_AUTH_SUCCESS" with MTData(0, 0, 0, t, t, third), t = platform + "_" + userID.
+void hostAuthSuccess(const char* platform, const char* userID, const char* third);
+// Posts "PLATFORM_AUTH_FAILURE" without an object.
+void hostAuthFail();
+// Posts "PLATFORM_GAME_EXIT" with MTData(code, 0, 0, "", "", "").
+void hostExit(int code);
+// Posts "INSURE_QUERY" with MTData(3, 0, 0, "", "", "").
+void hostRefreshCoins();
+
+// The text, held until the end of the current frame.
+const char* hostFrameText(const std::string& text);

@@ -1,0 +1,27 @@
+// The native methods of the host's com.io.kwel.JniCaller: the host reports its own account
+// logon, asks the client to exit or to refresh the coins. Thin wrappers over the host*
+// functions of the bridge; the host calls them on the engine's main loop thread.
+#include <jni.h>
+
+#include <string>
+
+#include "host/JavaStrings.h"
+#include "plazz/HostBridge.h"
+
+extern "C" {
+
+JNIEXPORT void JNICALL Java_com_io_kwel_JniCaller_jniCcAuthSuccess(JNIEnv* env, jobject, jstring platform,
+                                                                    jstring userID, jstring third) {
+    const std::string platformText = plat::host::javaStringToUtf8(env, platform);
+    const std::string userText = plat::host::javaStringToUtf8(env, userID);
+    const std::string thirdText = plat::host::javaStringToUtf8(env, third);
+    hostAuthSuccess(platformText.c_str(), userText.c_str(), thirdText.c_str());
+}
+
+JNIEXPORT void JNICALL Java_com_io_kwel_JniCaller_jniCcAuthFail(JNIEnv*, jobject) { hostAuthFail(); }
+
+JNIEXPORT void JNICALL Java_com_io_kwel_JniCaller_jniCcExit(JNIEnv*, jobject, jint code) { hostExit(code); }
+
+JNIEXPORT void JNICALL Java_com_io_kwel_JniCaller_jniCcRefreshCoins(JNIEnv*, jobject) { hostRefreshCoins(); }
+
+}  // extern "C"
