@@ -201,6 +201,14 @@ void Director::applySceneChange() {
             change.duration = t->getDuration();
         }
         change.scene = next;
+        auto* transition = dynamic_cast<TransitionScene*>(next);
+        Scene* shown = transition && transition->inScene() ? transition->inScene() : next;
+        if (transition) {
+            log("Director: %s %s through %s (%.2f s)", change.kind.c_str(), shown->className(),
+                change.transition.c_str(), change.duration);
+        } else {
+            log("Director: %s %s", change.kind.c_str(), shown->className());
+        }
         switchTo(next);
         m_sceneLog.push_back(change);
     }
