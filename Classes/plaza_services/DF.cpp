@@ -1,7 +1,10 @@
 #include "plaza_services/DF.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+
+#include "util/Md5.h"
 
 namespace {
 DF g_DF;
@@ -17,6 +20,13 @@ void DF::init(uint16_t kindID, uint32_t playerCount, uint32_t version, const cha
     m_dwGameVersion = version;
     m_strGameName = name ? name : "";
     m_wPlatformID = platformID;
+}
+
+const char* DF::MD5Encrypt(const char* text) {
+    static char s_szDigest[33];
+    const std::string digest = md5(text ? text : "");
+    std::snprintf(s_szDigest, sizeof(s_szDigest), "%s", digest.c_str());
+    return s_szDigest;
 }
 
 const char* DF::GetMachineID() { return g_szMachineID; }

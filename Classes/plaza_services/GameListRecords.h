@@ -90,11 +90,11 @@ static_assert(offsetof(tagGameServer, cbRoomClass) == 24, "game server room clas
 static_assert(offsetof(tagGameServer, szServerName) == 25, "game server name");
 static_assert(offsetof(tagGameServer, szServerAddr) == 57, "game server address");
 
-// One entry of the display-order computation of the servers.
+#pragma pack(pop)
+
+// One entry of the display-order computation of the servers (in memory only).
 struct tagSortList {
     uint8_t cbRoomClass;
     uint16_t wServerID;
     int32_t lCellScore;
 };
-
-#pragma pack(pop)

@@ -22,12 +22,14 @@ unsigned long powerOfTen(unsigned exponent) {
     return power;
 }
 
-// Truncation toward zero that stays defined for numbers outside the range of long.
-long truncateToLong(double number) {
+// The nearest whole number, kept within the range of long. The written text has one decimal
+// place, so text x 10^radix is meant to be whole; plain truncation would turn the double
+// 2.3 x 100 = 229.999... into 229.
+long roundToLong(double number) {
     if (std::isnan(number)) return 0;
     if (number >= 9223372036854775807.0) return LONG_MAX;
     if (number <= -9223372036854775808.0) return LONG_MIN;
-    return static_cast<long>(number);
+    return static_cast<long>(std::llround(number));
 }
 }  // namespace
 
@@ -82,7 +84,7 @@ long CParameterGlobal::GetRadixPoint(char* out, long value, bool trim) const {
     const float whole = std::trunc(amount);
     if (trim && amount <= whole + 0.5f) amount = whole;
     std::snprintf(out, kAmountTextSize, "%.1f", static_cast<double>(amount));
-    return truncateToLong(std::strtod(out, nullptr) * static_cast<double>(power));
+    return roundToLong(std::strtod(out, nullptr) * static_cast<double>(power));
 }
 
 long CParameterGlobal::GetExchange(long value) const {
@@ -113,7 +115,8 @@ bool CParameterGlobal::GetPlazaDillboard(size_t index, CMD_GP_PlazaDillboard& ou
 
 CParameterGame* CParameterGlobal::GetParameterGame(const tagGameKind* kind) {
     if (!kind) return nullptr;
-    std::unique_ptr<CParameterGame>& slot = m_ParameterGameMap[kind->wKindID];
+    const uint16_t kindID = kind->wKindID;  // a packed field is never bound to a reference
+    std::unique_ptr<CParameterGame>& slot = m_ParameterGameMap[kindID];
     if (!slot) {
         slot.reset(new CParameterGame);
         slot->InitParameter(kind->szProcessName);  // reads at most 15 bytes of the field
@@ -123,7 +126,8 @@ CParameterGame* CParameterGlobal::GetParameterGame(const tagGameKind* kind) {
 
 CParameterServer* CParameterGlobal::GetParameterServer(const tagGameServer* server) {
     if (!server) return nullptr;
-    std::unique_ptr<CParameterServer>& slot = m_ParameterServerMap[server->wServerID];
+    const uint16_t serverID = server->wServerID;
+    std::unique_ptr<CParameterServer>& slot = m_ParameterServerMap[serverID];
     if (!slot) slot.reset(new CParameterServer);
     return slot.get();
 }

@@ -69,7 +69,8 @@ public:
     // single precision: 12345 with radix 2 and one place gives "123.4". out: kAmountTextSize bytes.
     void GetRadixPoint_c(char* out, long value, unsigned char places) const;
     // value x 0.1^radix (single precision) with one decimal; with trim, a fraction of at most
-    // one half is dropped. Returns the written number x 10^radix, truncated. out: kAmountTextSize.
+    // one half is dropped. Returns the written number x 10^radix, rounded to a whole number
+    // ("2.3" with radix 2 gives 230). out: kAmountTextSize bytes.
     long GetRadixPoint(char* out, long value, bool trim) const;
     // value x 10^radix, integer arithmetic (wraps around on overflow).
     long GetExchange(long value) const;
