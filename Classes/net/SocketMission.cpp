@@ -29,7 +29,18 @@ void CSocketMission::setUrl(const char* host, int port) {
     m_nPort = port;
 }
 
-void CSocketMission::start() { startAttempt(); }
+void CSocketMission::start() {
+    syncWithConnectLoop();
+    startAttempt();
+    syncWithConnectLoop();
+}
+
+void CSocketMission::syncWithConnectLoop() {
+    // The loop takes this mutex before each attempt and after it: passing through it orders
+    // what this thread did to the engine before the loop's next attempt, and the loop's last
+    // attempt before what this thread does next.
+    std::lock_guard<std::mutex> lock(m_asynMutex);
+}
 
 bool CSocketMission::startAttempt() {
     if (mSocketEngine->isAlive()) {
@@ -93,7 +104,11 @@ void CSocketMission::stopAsynStart() {
     m_asynThread.join();
 }
 
-void CSocketMission::stop() { mSocketEngine->disconnect(); }
+void CSocketMission::stop() {
+    syncWithConnectLoop();
+    mSocketEngine->disconnect();
+    syncWithConnectLoop();
+}
 
 bool CSocketMission::isAlive() const { return mSocketEngine->isAlive(); }
 

@@ -72,6 +72,9 @@ protected:
 private:
     // start(), telling whether the engine is connected afterwards.
     bool startAttempt();
+    // Orders engine use on this thread with the background loop's attempts (it does not wait
+    // for an attempt in progress to end).
+    void syncWithConnectLoop();
     void asynStartThread();
 
     std::atomic<bool> m_bAsynStartRunning{false};

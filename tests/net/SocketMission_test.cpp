@@ -206,6 +206,7 @@ TEST_F(SocketMissionTest, LoopRetriesEveryFiveSecondsUntilTheHostAccepts) {
     mission.requestInBackground(4, 2);
     for (int i = 0; i < 400 && mission.errors().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(mission.errors().size(), 1u);
+    mission.stop();  // on the main loop thread while the loop waits: nothing to close
 
     // Now a server appears on that port.
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
