@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -138,4 +139,34 @@ TEST(ServerPacketCodec, RefusedCommandAndOversizedBody) {
     const Bytes first = fromHex(json["connections"][0]["steps"][0]["wire"].GetString());
     CServerPacketCodec refusing;
     EXPECT_FALSE(refusing.feed(first.data(), first.size(), [](int, int, const uint8_t*, int) { return false; }));
+}
+
+TEST(ServerPacketCodec, RandomBytesInRandomPiecesNeverReadOutsideTheData) {
+    uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 16;
+    };
+    for (int round = 0; round < 300; ++round) {
+        CServerPacketCodec codec;
+        Bytes noise(1 + next() % 3000);
+        for (uint8_t& byte : noise) byte = static_cast<uint8_t>(next());
+        if (round % 2 == 0) noise[0] = 0x89;  // a plausible kind tag now and then
+        bool open = true;
+        for (size_t at = 0; at < noise.size();) {
+            const size_t piece = std::min<size_t>(noise.size() - at, 1 + next() % 700);
+            const bool ok = codec.feed(noise.data() + at, piece, [](int main, int sub, const uint8_t* body, int size) {
+                EXPECT_TRUE(main >= 0 && main <= 0xFFFF && sub >= 0 && sub <= 0xFFFF);
+                EXPECT_TRUE(size >= 0 && size <= CServerPacketCodec::kMaxBody);
+                int sum = 0;
+                for (int i = 0; i < size; ++i) sum += body[i];
+                return sum >= 0;
+            });
+            if (!open) {
+                EXPECT_FALSE(ok) << "a broken stream stays broken";
+            }
+            open = open && ok;
+            at += piece;
+        }
+    }
 }
