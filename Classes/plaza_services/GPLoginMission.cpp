@@ -149,6 +149,7 @@ void CGPLoginMission::GetLoginReward() {
 
 void CGPLoginMission::onEventTCPSocketLink() {
     const int operation = m_cbMissionType.load();
+    m_bConversationOpen = true;
     plat::log("CGPLoginMission::onEventTCPSocketLink id = %d", operation);
     switch (operation) {
     case MISSION_LOGIN_ACCOUNT: sendLoginAccount(); break;
@@ -163,9 +164,23 @@ void CGPLoginMission::onEventTCPSocketLink() {
     }
 }
 
-void CGPLoginMission::onEventTCPSocketShut() {}
+void CGPLoginMission::onEventTCPSocketShut() {
+    // A conversation the mission did not end itself (the server closed the connection or it
+    // was lost) is a failure the sink must hear of: otherwise a logon would wait forever.
+    if (!m_bConversationOpen.exchange(false)) return;
+    plat::log("CGPLoginMission::onEventTCPSocketShut the server closed the connection");
+    std::lock_guard<std::recursive_mutex> lock(m_sinkMutex);
+    if (mIGPLoginMissionSink) mIGPLoginMissionSink->onGPError(kErrorConnectionClosed);
+}
+
+void CGPLoginMission::finishConversation() {
+    m_bConversationOpen = false;
+    stop();
+}
 
 void CGPLoginMission::onEventTCPSocketError(int errorCode) {
+    // The shut that may follow is part of this failure.
+    m_bConversationOpen = false;
     std::lock_guard<std::recursive_mutex> lock(m_sinkMutex);
     if (mIGPLoginMissionSink) mIGPLoginMissionSink->onGPError(errorCode);
 }
@@ -275,7 +290,7 @@ void CGPLoginMission::sendUpdateOnlineInfoPacket() {
 
 void CGPLoginMission::sendUpdateServerInfo() {
     if (m_kindWaitList.empty()) {
-        stop();
+        finishConversation();
         return;
     }
     uint8_t buffer[kBodyBuffer] = {};
@@ -370,19 +385,19 @@ bool CGPLoginMission::onSubLogonFailure(const uint8_t* data, int size) {
     // The text ends at its zero or, without one, at the end of the body.
     const std::string text = GPFieldText(reinterpret_cast<const char*>(data) + sizeof(CMD_GP_LogonFailure),
                                          static_cast<size_t>(size) - sizeof(CMD_GP_LogonFailure));
-    stop();
+    finishConversation();
     if (mIGPLoginMissionSink) mIGPLoginMissionSink->onGPLoginFailure(text.c_str());
     return true;
 }
 
 bool CGPLoginMission::onSubLogonFinish() {
-    stop();
+    finishConversation();
     if (mIGPLoginMissionSink) mIGPLoginMissionSink->onGPLoginComplete();
     return true;
 }
 
 bool CGPLoginMission::onSubRegisterSuccess() {
-    stop();
+    finishConversation();
     if (mIGPLoginMissionSink) mIGPLoginMissionSink->onGPRegisterSuccess();
     return true;
 }
@@ -415,14 +430,19 @@ bool CGPLoginMission::onSubUpdateNotify(const uint8_t* data, int size) {
     if (size < static_cast<int>(sizeof(CMD_GP_UpdateNotify))) return false;
     const uint8_t mustUpdate = data[0];
     const uint8_t adviseUpdate = data[1];
-    stop();
-    if (mustUpdate != 1 && adviseUpdate != 1) return false;
+    finishConversation();
+    // The connection is closed already, so the engine drops the rest of its pass and would not
+    // report the refusal: the mission reports it itself.
+    auto refuse = [this] {
+        onEventTCPSocketError(CSocketEngine::kErrorCommand);
+        return false;
+    };
+    if (mustUpdate != 1 && adviseUpdate != 1) return refuse();
     if (mustUpdate == 1) {
-        if (!mIGPLoginMissionSink) return false;
-        return !mIGPLoginMissionSink->onGPUpdateNotify(1, kMustUpdateText);
+        if (!mIGPLoginMissionSink) return refuse();
+        return mIGPLoginMissionSink->onGPUpdateNotify(1, kMustUpdateText) ? refuse() : true;
     }
-    if (!mIGPLoginMissionSink) return false;
-    if (mIGPLoginMissionSink->onGPUpdateNotify(0, kAdviseUpdateText)) return false;
+    if (!mIGPLoginMissionSink || mIGPLoginMissionSink->onGPUpdateNotify(0, kAdviseUpdateText)) return refuse();
     // Carry on with the old client: the pending request goes out again on a new connection.
     start();
     return true;
@@ -501,7 +521,7 @@ bool CGPLoginMission::onSubListServer(const uint8_t* data, int size) {
 
 bool CGPLoginMission::onSubListFinish() {
     if (mIGPLoginMissionSink) mIGPLoginMissionSink->onGetServerListFinish();
-    stop();
+    finishConversation();
     return true;
 }
 
@@ -520,7 +540,7 @@ bool CGPLoginMission::onSubServerFinish(const uint8_t* data, int size) {
         m_kindList.remove(kind);
         list->OnEventKindFinish(kind);
     }
-    stop();
+    finishConversation();
     return true;
 }
 
@@ -552,7 +572,7 @@ bool CGPLoginMission::onSubServerOnline(const uint8_t* data, int size) {
 
 bool CGPLoginMission::onSubOnlineFinish() {
     CServerListData::shared()->SetServerOnLineFinish();
-    stop();
+    finishConversation();
     return true;
 }
 
@@ -569,6 +589,6 @@ bool CGPLoginMission::onSubScoreResult(const uint8_t* data, int size) {
     const int32_t score = static_cast<int32_t>(reader.read4Byte());
     const int32_t bankScore = static_cast<int32_t>(reader.read4Byte());
     if (mIGPLoginMissionSink) mIGPLoginMissionSink->onScoreRefresh(score, bankScore);
-    stop();
+    finishConversation();
     return true;
 }

@@ -10,6 +10,8 @@
 // sink. The pending operation stays set after the request went out: a later start() (after an
 // advised update) sends the same request again.
 //
+// A connection the server closes before the conversation is over reaches the sink as
+// onGPError(kErrorConnectionClosed).
 // Refused answers (too short, a wrong multiple, a command not listed) return false from
 // onEventTCPSocketRead: the engine reports 0x1001 through onGPError and disconnects.
 // Passwords go on the wire only as their MD5 digests and are never logged.
@@ -23,6 +25,7 @@
 // is never called afterwards. Other request operations must not be started while a
 // background connect is still running.
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <list>
 #include <mutex>
@@ -71,6 +74,10 @@ public:
         MISSION_SCORE_REFRESH = 7,
         MISSION_LOGIN_REWARD = 8,
     };
+
+    // Reported through onGPError when the server closes the connection before the
+    // conversation is over (a socket error number: connection reset).
+    static constexpr int kErrorConnectionClosed = ECONNRESET;
 
     // The GBK texts of the update notice.
     static const char kMustUpdateText[];
@@ -134,6 +141,8 @@ private:
     bool onSubOnlineFinish();
     bool onSubScoreResult(const uint8_t* data, int size);
 
+    // Ends the conversation: the shut that follows is not reported.
+    void finishConversation();
     // Writes the account and the password digest into the user record.
     static void storeAccount(const char* accounts, const char* passwordDigest, bool asNickName);
 
@@ -147,6 +156,8 @@ private:
     std::list<uint16_t> m_kindWaitList;  // waiting for a server-update request
     std::list<uint16_t> m_kindList;      // requested, not finished
     uint16_t m_wListKindID = 0;
+    // True from the link until the mission ends the conversation or an error is reported.
+    std::atomic<bool> m_bConversationOpen{false};
     // The user id of the score refresh, read on the connect thread.
     std::atomic<uint32_t> m_dwRefreshUserID{0};
 };
