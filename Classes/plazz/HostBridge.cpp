@@ -1,5 +1,8 @@
 #include "plazz/HostBridge.h"
 
+// DeviceInfo lives here too, so the shipped library always carries every host call.
+#include "plazz/DeviceInfo.h"
+
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -83,6 +86,18 @@ void logNotReached(JavaCallStatus status, const char* className, const char* met
     }
 }
 
+// A static string method of GameJniHelper; "" when it is missing (or without a VM).
+const char* askDeviceHelper(const char* method) {
+    std::string text;
+    const JavaCallStatus status = plat::host::javaBridge()->callStaticString(HOST_GAME_JNI_HELPER_CLASS, method,
+                                                                             kVoidString, text);
+    if (status != JavaCallStatus::Done) {
+        logNotReached(status, HOST_GAME_JNI_HELPER_CLASS, method, std::string("read the device name (") + method + ")");
+        text.clear();
+    }
+    return hostFrameText(text);
+}
+
 void post(const char* name, plat::Ref* object) {
     plat::NotificationCenter::getInstance()->postNotification(name, object);
 }
@@ -162,3 +177,14 @@ void hostAuthFail() { post(PLATFORM_AUTH_FAILURE, nullptr); }
 void hostExit(int code) { post(PLATFORM_GAME_EXIT, MTData::create(static_cast<unsigned>(code), 0, 0, "", "", "")); }
 
 void hostRefreshCoins() { post(INSURE_QUERY, MTData::create(3, 0, 0, "", "", "")); }
+
+DeviceInfo* DeviceInfo::getInstance() {
+    static DeviceInfo instance;
+    return &instance;
+}
+
+const char* DeviceInfo::getDeviceNameAndManufacturer() { return askDeviceHelper("getDeviceNameAndManufacturer"); }
+
+const char* DeviceInfo::getDeviceName() { return askDeviceHelper("getDeviceName"); }
+
+const char* DeviceInfo::getManufacturer() { return askDeviceHelper("getDeviceName"); }

@@ -1,6 +1,7 @@
 // The host bridge over the recording Java bridge (no VM): names, signatures and arguments of
 // the calls into the host, the pay-view throttle on a manual clock, missing methods, the
 // desktop fallback and its log, and the notifications of the host's calls.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,34 +25,25 @@ using plat::host::JavaCallStatus;
 
 namespace {
 
-// Records the notifications of the names it observes, with their MTData (if any).
-class CPostRecorder : public plat::Ref {
+struct Post {
+    std::string name;
+    bool hasData = false;
+    unsigned numbers[3] = {};
+    std::string texts[3];
+};
+
+// Observes one name and appends each of its posts, with the MTData (if any), to a shared list.
+class CNameObserver : public plat::Ref {
 public:
-    struct Post {
-        std::string name;
-        bool hasData = false;
-        unsigned numbers[3] = {};
-        std::string texts[3];
-    };
-
-    explicit CPostRecorder(const std::vector<std::string>& names) {
-        for (const std::string& name : names) {
-            m_names.push_back(name);
-            plat::NotificationCenter::getInstance()->addObserver(
-                this, plat::notifySel(&CPostRecorder::onNotify), name);
-        }
+    CNameObserver(std::string name, std::vector<Post>* posts) : m_name(std::move(name)), m_posts(posts) {
+        plat::NotificationCenter::getInstance()->addObserver(this, plat::notifySel(&CNameObserver::onNotify), m_name);
     }
-    ~CPostRecorder() override { plat::NotificationCenter::getInstance()->removeAllObservers(this); }
-
-    std::vector<Post> posts;
+    ~CNameObserver() override { plat::NotificationCenter::getInstance()->removeAllObservers(this); }
 
 private:
     void onNotify(plat::Ref* object) {
-        // The centre does not say which name it delivers: take it from the post log.
         Post post;
-        post.name = plat::NotificationCenter::getInstance()->postLog().empty()
-                        ? std::string()
-                        : plat::NotificationCenter::getInstance()->postLog().back().name;
+        post.name = m_name;
         if (auto* data = dynamic_cast<MTData*>(object)) {
             post.hasData = true;
             post.numbers[0] = data->m_dwData1;
@@ -61,10 +53,23 @@ private:
             post.texts[1] = data->m_str2;
             post.texts[2] = data->m_str3;
         }
-        posts.push_back(post);
+        m_posts->push_back(post);
     }
 
-    std::vector<std::string> m_names;
+    std::string m_name;
+    std::vector<Post>* m_posts;
+};
+
+// The posts of several names, in the order they came.
+class CPostRecorder {
+public:
+    explicit CPostRecorder(const std::vector<std::string>& names) {
+        for (const std::string& name : names) m_observers.push_back(std::make_unique<CNameObserver>(name, &posts));
+    }
+    std::vector<Post> posts;
+
+private:
+    std::vector<std::unique_ptr<CNameObserver>> m_observers;
 };
 
 class HostBridgeTest : public ::testing::Test {
@@ -219,7 +224,7 @@ TEST_F(HostBridgeTest, DesktopRunWithoutVMLogsWhatWouldHaveHappened) {
     EXPECT_FALSE(log.contains("0123456789abcdef"));
     EXPECT_TRUE(log.contains("HostBridge: no Java VM, would open http://127.0.0.1:9180/download/android.html in the browser"));
     EXPECT_TRUE(log.contains("HostBridge: no Java VM, would read the device identifier"));
-    EXPECT_TRUE(log.contains("HostBridge: no Java VM, no device name"));
+    EXPECT_TRUE(log.contains("HostBridge: no Java VM, would read the device name (getDeviceNameAndManufacturer)"));
     EXPECT_EQ(log.count("HostBridge: no Java VM, would open the pay view (amount 600, account player01, nickname Nick, user 1001)"),
               1u);
     EXPECT_TRUE(log.contains("HostBridge: pay view asked again within 5000 ms, ignored"));
