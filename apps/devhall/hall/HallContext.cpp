@@ -1,0 +1,18 @@
+#include "apps/devhall/hall/HallContext.h"
+
+namespace devhall {
+
+bool HallContext::prepare(std::string& error) {
+    if (!loadHallConfigFile(options.configPath, config, error)) return false;
+    if (!config.placeRooms(options.bindHost, options.roomBasePort, error)) return false;
+    CHallStore::Options storeOptions;
+    storeOptions.path = options.databasePath;
+    storeOptions.limits = options.fastPasswordHash ? PasswordHashLimits::Minimum : PasswordHashLimits::Interactive;
+    storeOptions.demoAccounts = config.demoAccounts;
+    for (const HallRoom& room : config.rooms) {
+        if (room.record.cbRoomClass == ROOM_CLASS_MATCH) storeOptions.matchRooms.push_back(room.record.wServerID);
+    }
+    return store.open(storeOptions, error);
+}
+
+}  // namespace devhall
