@@ -97,7 +97,7 @@ TEST(Md5, MatchesLibcryptoForEveryLengthUpTo4KiB) {
         const std::string expected = oracle(bytes);
         ASSERT_EQ(md5(std::string(bytes.begin(), bytes.end())), expected) << "length " << length;
         ASSERT_EQ(streamed(bytes, random), expected) << "length " << length;
-        if (std::memchr(bytes.data(), 0, bytes.size()) == nullptr) {
+        if (bytes.empty() || std::memchr(bytes.data(), 0, bytes.size()) == nullptr) {
             ASSERT_EQ(encryptData(std::string(bytes.begin(), bytes.end()).c_str()), expected) << "length " << length;
         }
     }
