@@ -60,6 +60,9 @@ uint8_t cardType(const uint8_t cards[], unsigned count) {
     // No play holds more cards than a hand.
     if (count > L::MAX_COUNT) return L::CT_ERROR;
 
+    uint64_t set;
+    if (deckSet(cards, count, set)) return cardTypeOfSet(set, count);
+
     uint8_t sorted[L::MAX_COUNT];
     std::memcpy(sorted, cards, count);
     sortByValue(sorted, count);
@@ -98,6 +101,49 @@ uint8_t cardType(const uint8_t cards[], unsigned count) {
         if (!descendingByOne(a.cbSignedCardData, a.cbSignedCount, 1)) return L::CT_ERROR;
         return L::CT_SINGLE_LINE;
     }
+    return L::CT_ERROR;
+}
+
+uint8_t cardTypeOfSet(uint64_t set, unsigned n) {
+    // The groups of the analysis are the values held once, twice, three or four times.
+    // A group of values "at most the ace and each one below the other" is a set of
+    // consecutive nibbles without the twos' nibble (bit 0) and without the jokers.
+    const uint64_t counts = valueCounts(set);
+    const uint64_t fours = valuesHeld(counts, 4);
+    const uint64_t threes = valuesHeld(counts, 3);
+    const uint64_t pairs = valuesHeld(counts, 2);
+    const uint64_t singles = valuesHeld(counts, 1);
+    const unsigned jokers = unsigned(set & 1) + unsigned((set >> 1) & 1);
+    const unsigned pairCount = valueCount(pairs);
+    const auto line = [](uint64_t mask) { return mask != 0 && (mask & 1) == 0 && consecutive(mask); };
+
+    if (fours != 0) {
+        const unsigned fourCount = valueCount(fours);
+        if (n == 4 && fourCount == 1) return L::CT_BOMB_CARD;
+        if (n == 6 && fourCount == 1) return L::CT_FOUR_TAKE_ONE;
+        if (n == 8 && fourCount == 1 && pairCount == 2) return L::CT_FOUR_TAKE_TWO;
+        return L::CT_ERROR;
+    }
+    const unsigned triples = valueCount(threes);
+    if (triples == 1) {
+        if (n == 3) return L::CT_THREE;
+        if (n == 4) return L::CT_THREE_TAKE_ONE;
+        if (n == 5 && pairCount == 1) return L::CT_THREE_TAKE_TWO;
+        return L::CT_ERROR;   // a list with a triple is neither pairs only nor singles only
+    }
+    if (triples >= 2) {
+        if (!line(threes)) return L::CT_ERROR;
+        const unsigned singleCount = valueCount(singles) + jokers;
+        if (n == 3 * triples) return L::CT_THREE_LINE;
+        if (n == 4 * triples && triples == singleCount + 2 * pairCount) return L::CT_THREE_LINE;
+        if (n == 5 * triples && pairCount == triples) return L::CT_THREE_LINE;
+        return L::CT_ERROR;
+    }
+    if (pairCount >= 3) {
+        if (!line(pairs) || n != 2 * pairCount) return L::CT_ERROR;
+        return n <= 7 ? L::CT_DOUBLE_LINE : L::CT_DOUBLE_LINE_LONG;
+    }
+    if (n >= 5 && jokers == 0 && valueCount(singles) == n && line(singles)) return L::CT_SINGLE_LINE;
     return L::CT_ERROR;
 }
 

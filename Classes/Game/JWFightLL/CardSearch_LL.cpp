@@ -16,7 +16,8 @@ namespace {
 constexpr unsigned kValues = 18;   // logic values 0..17 (3..17 occur)
 
 // The hand sorted by value, with the logic value of every position and, per logic
-// value, how many cards the hand holds and where the first of them is.
+// value, how many cards the hand holds and where the first of them is. Equal values
+// lie together, so the count of a value is the length of its group in the analysis.
 struct SortedHand {
     uint8_t card[L::MAX_COUNT];
     uint8_t value[L::MAX_COUNT];
@@ -25,14 +26,46 @@ struct SortedHand {
     unsigned n;
 
     SortedHand(const uint8_t cards[], unsigned cardCount) : n(cardCount) {
+        if (fromDeckSet(cards)) return;
         std::memcpy(card, cards, n);
         sortByValue(card, n);
         std::memset(count, 0, sizeof(count));
-        std::memset(first, 0, sizeof(first));
         for (unsigned i = 0; i < n; ++i) {
             value[i] = logicValue(card[i]);
-            if (count[value[i]]++ == 0) first[value[i]] = static_cast<uint8_t>(i);
+            ++count[value[i]];
         }
+        unsigned position = 0;
+        for (unsigned v = kValues; v-- > 0;) {
+            first[v] = static_cast<uint8_t>(position);
+            position += count[v];
+        }
+    }
+
+private:
+    // Distinct cards of the deck: their set gives the order, the counts and the positions.
+    bool fromDeckSet(const uint8_t cards[]) {
+        uint64_t set;
+        if (!deckSet(cards, n, set)) return false;
+        count[17] = uint8_t(set & 1);
+        count[16] = uint8_t((set >> 1) & 1);
+        first[17] = 0;
+        first[16] = count[17];
+        unsigned position = count[17] + count[16];
+        const uint64_t counts = valueCounts(set);
+        for (unsigned v = 15, shift = 0; v >= 3; --v, shift += 4) {
+            count[v] = uint8_t((counts >> shift) & 0xF);
+            first[v] = uint8_t(position);
+            position += count[v];
+        }
+        count[0] = count[1] = count[2] = 0;
+        first[0] = first[1] = first[2] = uint8_t(position);
+        unsigned out = 0;
+        for (; set; set &= set - 1, ++out) {
+            const unsigned index = unsigned(__builtin_ctzll(set));
+            card[out] = kDeckOrder.cardAt[index];
+            value[out] = kDeckOrder.valueAt[index];
+        }
+        return true;
     }
 };
 
@@ -56,33 +89,15 @@ bool searchFreeLead(const SortedHand& h, Play& play) {
     return true;
 }
 
-// Single, pair or triple: singles, then pairs, then triples, each from the lowest up;
-// a larger group gives its first m cards; four-groups are never split.
+// Single, pair or triple: the analysis's singles, then pairs, then triples, each from
+// the lowest up; a larger group gives its first m cards; four-groups are never split.
+// A group of the analysis is a value held that many times.
 bool searchSameCount(const SortedHand& h, unsigned m, unsigned beat, Play& play) {
-    tagAnalyseResult_LL a;
-    analyse(h.card, h.n, a);
-    if (m == 1) {
-        for (int i = int(a.cbSignedCount) - 1; i >= 0; --i) {
-            if (logicValue(a.cbSignedCardData[i]) > beat) {
-                play.add(a.cbSignedCardData[i]);
-                return true;
-            }
-        }
-    }
-    if (m <= 2) {
-        for (int i = int(a.cbDoubleCount) - 1; i >= 0; --i) {
-            if (logicValue(a.cbDoubleCardData[i * 2]) > beat) {
-                for (unsigned j = 0; j < m; ++j) play.add(a.cbDoubleCardData[i * 2 + j]);
-                return true;
-            }
-        }
-    }
-    if (m <= 3) {
-        for (int i = int(a.cbThreeCount) - 1; i >= 0; --i) {
-            if (logicValue(a.cbThreeCardData[i * 3]) > beat) {
-                for (unsigned j = 0; j < m; ++j) play.add(a.cbThreeCardData[i * 3 + j]);
-                return true;
-            }
+    for (unsigned held = m; held <= 3; ++held) {
+        for (unsigned v = beat + 1; v < kValues; ++v) {
+            if (h.count[v] != held) continue;
+            for (unsigned j = 0; j < m; ++j) play.add(h.card[h.first[v] + j]);
+            return true;
         }
     }
     return false;
@@ -96,7 +111,7 @@ bool searchStraight(const SortedHand& h, unsigned m, unsigned beat, Play& play) 
         const int w = h.value[i];
         if (w > 14) return false;
         if (w <= int(beat)) continue;
-        if (w - int(m) + 1 < 3) continue;
+        if (w - int(m) + 1 < 0) continue;
         bool complete = true;
         for (unsigned k = 1; k < m && complete; ++k) complete = h.count[w - k] > 0;
         if (!complete) continue;
@@ -119,6 +134,14 @@ bool searchPairLine(const SortedHand& h, unsigned m, unsigned beat, Play& play) 
         const int w = h.value[i];
         if (w > 14) return false;
         if (w <= int(beat)) continue;
+        // The walk from here succeeds only with two cards of w from the candidate on and
+        // two of every lower value needed.
+        if (h.first[w] + h.count[w] < unsigned(i) + 2) continue;
+        const int pairs = int(m / 2);
+        if (w - pairs + 1 < 0) continue;
+        bool complete = true;
+        for (int k = 1; k < pairs && complete; ++k) complete = h.count[w - k] >= 2;
+        if (!complete) continue;
         unsigned k = 0;
         play.n = 0;
         for (unsigned j = unsigned(i); j + 1 < h.n; ++j) {
@@ -188,6 +211,13 @@ bool searchTriples(const SortedHand& h, const uint8_t turn[], unsigned m, unsign
         const int w = h.value[i];
         if (w <= beat) continue;
         if (w > 14 && g > 1) return false;
+        // The walk from here takes g triples only with three cards of w from the
+        // candidate on and three of every lower value needed.
+        if (h.first[w] + h.count[w] < unsigned(i) + 3) continue;
+        if (w - int(g) + 1 < 0) continue;
+        bool complete = true;
+        for (int k = 1; k < int(g) && complete; ++k) complete = h.count[w - k] >= 3;
+        if (!complete) continue;
         unsigned j = 0;
         bool taken[L::MAX_COUNT] = {};
         play.n = 0;
@@ -260,21 +290,25 @@ bool buildPlane(const SortedHand& h, unsigned low, unsigned triples, Wings wings
 
 // Plane on the table.
 bool searchPlane(const SortedHand& h, const uint8_t turn[], unsigned m, Play& play) {
-    tagAnalyseResult_LL at, ah;
+    tagAnalyseResult_LL at;
     analyse(turn, m, at);
-    analyse(h.card, h.n, ah);
     const unsigned k = at.cbThreeCount;
 
-    if (ah.cbThreeCount >= k && k > 0) {
+    // The hand's groups: triple values ascending, and how many fours and pairs.
+    uint8_t handValues[L::MAX_COUNT / 3];
+    unsigned handTriples = 0, handFours = 0, handPairs = 0;
+    for (unsigned v = 0; v < kValues; ++v) {
+        if (h.count[v] == 3) handValues[handTriples++] = uint8_t(v);
+        if (h.count[v] == 4) ++handFours;
+        if (h.count[v] == 2) ++handPairs;
+    }
+
+    if (handTriples >= k && k > 0) {
         // The plane test: runs of k consecutive triples of the hand, from the lowest,
         // whose lowest value is above the table's lowest. A run that qualifies is
         // proposed as a plane of the table's shape when its wings can be found.
-        uint8_t planeLow = logicValue(at.cbThreeCardData[(k - 1) * 3]);
-        uint8_t handValues[6];
-        const unsigned handTriples = ah.cbThreeCount;
-        for (unsigned i = 0; i < handTriples; ++i)
-            handValues[i] = logicValue(ah.cbThreeCardData[(handTriples - 1 - i) * 3]);
-        const int sparePairs = 2 * ah.cbFourCount + ah.cbDoubleCount + ah.cbThreeCount - int(k);
+        const uint8_t planeLow = logicValue(at.cbThreeCardData[(k - 1) * 3]);
+        const int sparePairs = int(2 * handFours + handPairs + handTriples) - int(k);
         const int planePairs = at.cbDoubleCount;
         Wings wings = Wings::Bare;
         const bool shaped = wingsFor(m, k, wings);
@@ -306,17 +340,18 @@ bool searchPlane(const SortedHand& h, const uint8_t turn[], unsigned m, Play& pl
     return false;
 }
 
-// The lowest bomb above the table's bomb (any bomb when the table holds none), then the rocket.
+// The lowest bomb above the table's bomb (any bomb when the table holds none), then the
+// rocket. Scanning four adjacent cards from the low end finds the lowest value held four
+// times (or more, with bytes that are no cards of one deck), at the lowest four positions.
 bool searchBombs(const SortedHand& h, const uint8_t turn[], unsigned type, Play& play) {
     play.n = 0;
     if (h.n > 3) {
         const unsigned beat = type == L::CT_BOMB_CARD ? logicValue(turn[0]) : 0;
-        for (int i = int(h.n) - 4; i >= 0; --i) {
-            const uint8_t v = h.value[i];
-            if (h.value[i + 1] == v && h.value[i + 2] == v && h.value[i + 3] == v && v > beat) {
-                for (unsigned q = 0; q < 4; ++q) play.add(h.card[i + q]);
-                return true;
-            }
+        for (unsigned v = beat + 1; v < kValues; ++v) {
+            if (h.count[v] < 4) continue;
+            const unsigned from = h.first[v] + h.count[v] - 4;
+            for (unsigned q = 0; q < 4; ++q) play.add(h.card[from + q]);
+            return true;
         }
     }
     if (h.n >= 2 && h.card[0] == 0x4F && h.card[1] == 0x4E && turn[0] != 0x4F) {
@@ -337,9 +372,10 @@ bool CGameLogic_LL::judgeSendCard(const uint8_t cbHandCardData[], uint8_t cbHand
     const unsigned m = cbTurnCardCount;
     if (n == 0 || n > MAX_COUNT) return false;
 
-    const SortedHand h(cbHandCardData, n);
     const uint8_t* turn = cbTurnCardData;
     const uint8_t type = cardType(turn, m);
+    if (type == CT_MISSILE_CARD) return false;   // nothing beats the rocket
+    const SortedHand h(cbHandCardData, n);
     Play play;
 
     bool found = false;
