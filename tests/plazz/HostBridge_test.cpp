@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/services/NotificationCenter.h"
+#include "host/JavaVM.h"
 #include "host/RecordingJavaBridge.h"
 #include "jni/HostNames.h"
 #include "plazz/DeviceInfo.h"
@@ -296,4 +297,19 @@ TEST_F(HostBridgeTest, HostCallsPostTheirNotificationsAtOnce) {
     EXPECT_EQ(recorder.posts[4].numbers[1] + recorder.posts[4].numbers[2], 0u);
     EXPECT_EQ(recorder.posts[5].texts[0], "_");
     EXPECT_EQ(recorder.posts[5].texts[2], "");
+}
+
+TEST(HostBridgeDesktop, WithoutAJavaVMTheRealBridgeDoesNothingAndSaysSo) {
+    plat::setLogEcho(false);
+    plat::host::setJavaVM(nullptr);
+    hostBridgeReset();
+    plat::LogCapture log;
+    showWeb("http://127.0.0.1:9180/page", 1);
+    EXPECT_EQ(GetDeviceIDJNI(), nullptr);
+    platformOpenPayView(600, "player01", "Nick", "1001");
+    EXPECT_TRUE(log.contains("HostBridge: no Java VM, would open web page http://127.0.0.1:9180/page"));
+    EXPECT_TRUE(log.contains("HostBridge: no Java VM, would open the pay view"));
+    hostBridgeReset();
+    plat::AutoreleasePool::instance().drain();
+    plat::setLogEcho(true);
 }
