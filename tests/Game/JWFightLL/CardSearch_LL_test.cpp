@@ -329,6 +329,41 @@ TEST(CardSearchLL, HintCycleRisesAndEnds) {
     }
 }
 
+// A hand that lists a card twice (no hand of one deck) is searched by its values like the
+// hand with the other card of that value.
+TEST(CardSearchLL, ARepeatedCardIsSearchedLikeTheCardOfTheSameValueItStandsFor) {
+    L logic;
+    Rng rng(77);
+    const auto values = [](Cards cards) {
+        std::vector<int> ranks;
+        for (uint8_t card : cards) ranks.push_back(rankOf(card));
+        std::sort(ranks.begin(), ranks.end());
+        return ranks;
+    };
+    int repeated = 0;
+    for (int round = 0; round < 3000; ++round) {
+        Cards pool = fullDeck();
+        shuffle(pool, rng);
+        PlayMaker maker(pool, rng);
+        const Cards turn = round % 14 == 0 ? Cards() : maker.make(uint8_t(1 + round % 13));
+        Cards hand(pool.begin(), pool.begin() + 17 + (round % 2) * 3);
+        const size_t i = rng.below(unsigned(hand.size()));
+        size_t j = hand.size();
+        for (size_t k = 0; k < hand.size(); ++k)
+            if (k != i && rankOf(hand[k]) == rankOf(hand[i])) j = k;
+        if (j == hand.size()) continue;
+        const Search plain = search(logic, hand, turn);
+        Cards twice = hand;
+        twice[i] = twice[j];
+        const Search repeatedSearch = search(logic, twice, turn);
+        ASSERT_EQ(repeatedSearch.found, plain.found) << show(hand) << " / " << show(turn);
+        ASSERT_EQ(values(repeatedSearch.cards), values(plain.cards)) << show(hand) << " / " << show(turn);
+        ASSERT_TRUE(madeOfHand(repeatedSearch.cards, twice));
+        ++repeated;
+    }
+    EXPECT_GT(repeated, 1000);
+}
+
 TEST(CardSearchLL, FreeLeadIsTheLowestGroup) {
     L logic;
     Rng rng(5);

@@ -250,6 +250,44 @@ TEST(GameLogicLL, MoreThanTwentyCardsAreNoPlay) {
     EXPECT_EQ(typeOf(logic, cards), kLongPairStraight);
 }
 
+// Bytes that are no cards of one deck take the sorted analysis: an empty slot reads as a
+// king, a card listed twice counts twice, and a run longer than four is no group.
+TEST(GameLogicLL, EmptySlotsAndRepeatedCardsAreClassifiedByTheirValues) {
+    L logic;
+    const struct { Cards cards; uint8_t type; const char* what; } cases[] = {
+        {{c(0, 13), c(1, 13), 0x00}, kTriple, "two kings and an empty slot"},
+        {{0x00, 0x00}, kPair, "two empty slots"},
+        {{0x00, 0x00, 0x00, 0x00}, kBomb, "four empty slots"},
+        {{c(0, 13), c(1, 13), c(2, 13), c(3, 13), 0x00}, kInvalid, "five of a value"},
+        {{c(0, 5), c(0, 5), c(0, 5)}, kTriple, "one card three times"},
+        {{c(0, 9), c(0, 10), c(0, 11), c(0, 12), 0x00}, kStraight, "9 to Q and an empty slot"},
+    };
+    for (const auto& k : cases) EXPECT_EQ(typeOf(logic, k.cards), k.type) << k.what;
+}
+
+TEST(GameLogicLL, ARepeatedCardIsTypedLikeTheCardOfTheSameValueItStandsFor) {
+    L logic;
+    Rng rng(23);
+    int repeated = 0;
+    for (int round = 0; round < 4000; ++round) {
+        Cards pool = fullDeck();
+        Cards cards = PlayMaker(pool, rng).make(uint8_t(1 + rng.below(13)));
+        if (cards.size() < 3) continue;
+        // Replace one card by another card of the same value in the play.
+        const size_t i = rng.below(unsigned(cards.size()));
+        size_t j = cards.size();
+        for (size_t k = 0; k < cards.size(); ++k)
+            if (k != i && rankOf(cards[k]) == rankOf(cards[i])) j = k;
+        if (j == cards.size()) continue;
+        const uint8_t type = typeOf(logic, cards);
+        cards[i] = cards[j];
+        shuffle(cards, rng);
+        ASSERT_EQ(typeOf(logic, cards), type);
+        ++repeated;
+    }
+    EXPECT_GT(repeated, 1000);
+}
+
 // Every combination of one to five cards of the deck, against the classification by counts.
 TEST(GameLogicLL, EveryPlayOfUpToFiveCardsMatchesTheReference) {
     L logic;
