@@ -100,6 +100,12 @@ public:
 
     // Looks for a play of the hand that beats the turn (a free lead when the turn is no
     // valid play); true when one was found, written to OutCardResult. bFlag has no effect.
+    // A found play is always one CompareCard accepts; not found means no play of the
+    // hand beats the turn (the rocket is not proposed against a big joker). Against a
+    // plane, a qualifying run of the hand's triples is proposed in the table's shape
+    // (bare, one wing card or one pair per triple, the lowest wings first, sorted by
+    // value); failing that, the triple search; failing that, any plane of the same
+    // count that beats the table (fewest triples, then lowest); then bombs and the rocket.
     bool judgeSendCard(const uint8_t cbHandCardData[], uint8_t cbHandCardCount,
                        const uint8_t cbTurnCardData[], uint8_t cbTurnCardCount,
                        tagOutCardResult_LL& OutCardResult, bool bFlag = true) const;
