@@ -5,8 +5,8 @@
 // path is measured from onSocketData on: the socket's copy of each chunk belongs to the
 // socket event queue and is not part of it. The send path is measured from send() to the
 // socket's send call, which writes to a loopback peer that the test drains into a fixed
-// buffer. The log line of every send goes through the engine's log, whose own allocations
-// are measured alone with the same lines and subtracted.
+// buffer. The log line of every send is part of the count: the log allocates nothing while
+// no capture listens.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
@@ -110,15 +110,8 @@ TEST(EngineAllocation, ThousandPacketsEachWayAllocateNothingInTheEngine) {
     }
     const long sendAllocations = stop();
 
-    // The same log lines alone: whatever the log allocates per line.
-    start();
-    for (int i = 0; i < kPackets; ++i) plat::log("CSocketEngine::send mainid = %d subid = %d", 5, 100);
-    const long logAllocations = stop();
-
     EXPECT_GT(written, 0);
-    EXPECT_EQ(sendAllocations - logAllocations, 0)
-        << "send path: " << sendAllocations << " allocations, of which the log's: " << logAllocations;
-    std::printf("receive path: %ld allocations for %d packets; send path: %ld allocations for %d packets, "
-                "%ld of them in the log line\n",
-                receiveAllocations, kPackets, sendAllocations, kPackets, logAllocations);
+    EXPECT_EQ(sendAllocations, 0);
+    std::printf("receive path: %ld allocations for %d packets; send path: %ld allocations for %d packets\n",
+                receiveAllocations, kPackets, sendAllocations, kPackets);
 }

@@ -26,10 +26,12 @@ void appendToCaptures(const std::string& line) {
     for (LogCapture* capture : captures()) capture->m_lines.push_back(line);
 }
 
-static void write(const std::string& line) {
+// Writes one line; allocates only when a capture is listening, so logging on the packet
+// paths costs no heap allocation.
+static void write(const char* line) {
     std::lock_guard<std::mutex> lock(logMutex());
-    appendToCaptures(line);
-    if (g_echo) std::fprintf(stderr, "%s\n", line.c_str());
+    if (!captures().empty()) appendToCaptures(line);
+    if (g_echo) std::fprintf(stderr, "%s\n", line);
 }
 
 void log(const char* format, ...) {
@@ -43,8 +45,10 @@ void log(const char* format, ...) {
 
 bool assertLog(bool condition, const char* source, const char* function, const char* message) {
     if (!condition) {
-        write(std::string("Assert failed: ") + (source ? source : "") + " " + (function ? function : "") +
-              ": " + (message ? message : ""));
+        char line[1024];
+        std::snprintf(line, sizeof line, "Assert failed: %s %s: %s", source ? source : "", function ? function : "",
+                      message ? message : "");
+        write(line);
     }
     return condition;
 }
