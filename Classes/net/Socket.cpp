@@ -213,8 +213,15 @@ int CSocket::connect(const char* host, int port) {
         onSocketError(kThreadErrorBase + threadError);
         return -1;
     }
-    m_thread = thread;
-    m_bThreadRunning = true;
+    {
+        // A background connect may race the main loop draining this connection's shut:
+        // the handle is recorded under the table mutex, and only while the key is still ours.
+        std::lock_guard<std::mutex> lock(s_socketMutex);
+        if (m_nTableKey == static_cast<int>(key)) {
+            m_thread = thread;
+            m_bThreadRunning = true;
+        }
+    }
 
     onSocketLink();
     return 0;
@@ -237,9 +244,9 @@ void CSocket::disconnect() {
         }
         m_nSocket = -1;
         m_nTableKey = -1;
+        m_thread = pthread_t{};
+        m_bThreadRunning = false;
     }
-    m_thread = pthread_t{};
-    m_bThreadRunning = false;
     onSocketShut();
 }
 
