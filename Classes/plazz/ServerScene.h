@@ -10,6 +10,7 @@ public:
     // None when init fails.
     static ServerScene* create(CGameServerItem* room);
     const char* className() const override { return "ServerScene"; }
+    using plat::Scene::init;
     bool init(CGameServerItem* room);
     CGameServerItem* room() const { return m_pRoom; }
 
