@@ -1,0 +1,452 @@
+// The hall's message server on loopback, against the client's own missions
+// (CGRoomMission, CGPAnnouncementMission) and raw packet engines; and the missions against
+// scripted servers that answer what the message server never would.
+#include "apps/devhall/message/MessageServer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "DevhallTestSupport.h"
+#include "apps/devhall/message/MessageHallServer.h"
+#include "engine/base/Log.h"
+#include "plaza_services/GPAnnouncementMission.h"
+#include "plaza_services/GPRoomMission.h"
+#include "plaza_services/GlobalUserInfo.h"
+
+using namespace devhall;
+using namespace devhalltest;
+
+namespace {
+
+const char kDigest[] = "00112233445566778899aabbccddeeff";
+
+struct RoomSink : IGPRoomMissionSink {
+    void onGPRoomList(void* data, int size) override {
+        lists.emplace_back(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    }
+    void onMatchRoomInfo(void* data, int size) override {
+        matches.emplace_back(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    }
+    std::vector<Bytes> lists;
+    std::vector<Bytes> matches;
+};
+
+struct AnnouncementSink : IGPAnnouncementMissionSink {
+    void onGPAnnouncementNormal(const char* text, int size) override { got.push_back({"normal", text, size}); }
+    void onGPAnnouncementUrgent(const char* text, int size) override { got.push_back({"urgent", text, size}); }
+    struct Item {
+        std::string kind;
+        std::string text;
+        int size;
+    };
+    std::vector<Item> got;
+};
+
+MessageRooms someRooms(int onlineCount, int matchCount) {
+    MessageRooms rooms;
+    for (int i = 0; i < onlineCount; ++i) {
+        rooms.online.push_back({static_cast<uint16_t>(100 + i), static_cast<uint32_t>(1000 * i + 7)});
+    }
+    for (int i = 0; i < matchCount; ++i) {
+        tagMsgMatchRoomRecord match{};
+        match.wServerID = static_cast<uint16_t>(100 + i);
+        match.cbMatchData[43] = static_cast<uint8_t>(i);
+        rooms.matches.push_back(match);
+    }
+    return rooms;
+}
+
+template <class Record>
+Bytes bytesOf(const std::vector<Record>& records) {
+    const uint8_t* begin = reinterpret_cast<const uint8_t*>(records.data());
+    return Bytes(begin, begin + records.size() * sizeof(Record));
+}
+
+Bytes concat(const std::vector<Bytes>& pieces) {
+    Bytes all;
+    for (const Bytes& piece : pieces) all.insert(all.end(), piece.begin(), piece.end());
+    return all;
+}
+
+CMD_MS_Verify goodVerify(uint32_t userID = 42) {
+    CMD_MS_Verify verify{};
+    verify.dwTag = MS_VERIFY_TAG;
+    verify.dwUserID = userID;
+    std::memcpy(verify.szPassword, kDigest, 32);
+    return verify;
+}
+
+class MessageServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::setLogEcho(false);
+        tagGlobalUserData* user = CGlobalUserInfo::GetInstance()->GetGlobalUserData();
+        m_savedUser = *user;
+        user->dwUserID = 42;
+        std::memset(user->szPassword, 0, sizeof(user->szPassword));
+        std::memcpy(user->szPassword, kDigest, 32);
+        m_server.setVerifier([this](uint32_t userID, const std::string& digest) {
+            std::lock_guard<std::mutex> lock(m_verifyMutex);
+            m_verified.push_back({userID, digest});
+            return userID != 13;
+        });
+    }
+    void TearDown() override {
+        m_server.stop();
+        *CGlobalUserInfo::GetInstance()->GetGlobalUserData() = m_savedUser;
+        EXPECT_TRUE(waitForReceiveThreads());
+    }
+    bool startServer(CMessageServer::Options options = {}) {
+        options.port = m_port;
+        const bool started = m_server.start(options);
+        if (started) m_port = m_server.port();
+        return started;
+    }
+    size_t verifyCalls() {
+        std::lock_guard<std::mutex> lock(m_verifyMutex);
+        return m_verified.size();
+    }
+
+    CMessageServer m_server;
+    int m_port = 0;
+    std::mutex m_verifyMutex;
+    std::vector<std::pair<uint32_t, std::string>> m_verified;
+    tagGlobalUserData m_savedUser{};
+};
+
+TEST_F(MessageServerTest, RoomListIsAskedTwiceOnOneConnection) {
+    const MessageRooms rooms = someRooms(3, 2);
+    m_server.setRooms(rooms);
+    ASSERT_TRUE(startServer());
+    CGRoomMission mission("127.0.0.1", m_server.port());
+    RoomSink sink;
+    mission.setMissionSink(&sink);
+    mission.SendServerList();
+    ASSERT_TRUE(pumpUntil([&] { return sink.lists.size() == 1 && sink.matches.size() == 1; }));
+    mission.SendServerList();
+    ASSERT_TRUE(pumpUntil([&] { return sink.lists.size() == 2 && sink.matches.size() == 2; }));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(bytesOf(rooms.online), sink.lists[i]);
+        EXPECT_EQ(bytesOf(rooms.matches), sink.matches[i]);
+    }
+    EXPECT_TRUE(mission.isAlive());
+    EXPECT_EQ(1, m_server.connectionCount());
+    EXPECT_EQ(0, m_server.verifiedCount());  // the room list needs no verify record
+}
+
+TEST_F(MessageServerTest, ManyRoomsArriveAsWholeRecordsOverSeveralPackets) {
+    const MessageRooms rooms = someRooms(400, 50);
+    m_server.setRooms(rooms);
+    ASSERT_TRUE(startServer());
+    CGRoomMission mission("127.0.0.1", m_server.port());
+    RoomSink sink;
+    mission.setMissionSink(&sink);
+    mission.SendServerList();
+    ASSERT_TRUE(pumpUntil([&] { return concat(sink.lists).size() == 2400 && concat(sink.matches).size() == 2300; }));
+    EXPECT_GT(sink.lists.size(), 1u);
+    for (const Bytes& piece : sink.lists) EXPECT_EQ(0u, piece.size() % 6);
+    for (const Bytes& piece : sink.matches) EXPECT_EQ(0u, piece.size() % 46);
+    EXPECT_EQ(bytesOf(rooms.online), concat(sink.lists));
+    EXPECT_EQ(bytesOf(rooms.matches), concat(sink.matches));
+}
+
+TEST_F(MessageServerTest, VerifiedAnnouncementMissionGetsNormalAndUrgentAnnouncements) {
+    ASSERT_TRUE(startServer());
+    CGPAnnouncementMission mission("127.0.0.1", m_server.port());
+    AnnouncementSink sink;
+    mission.setMissionSink(&sink);
+    mission.asynStart();
+    ASSERT_TRUE(pumpUntil([&] { return m_server.verifiedCount() == 1; }));
+    {
+        std::lock_guard<std::mutex> lock(m_verifyMutex);
+        ASSERT_EQ(1u, m_verified.size());
+        EXPECT_EQ(42u, m_verified[0].first);
+        EXPECT_EQ(kDigest, m_verified[0].second);
+    }
+    const std::string gbk = "\xd0\xc2\xc4\xea\xbf\xec\xc0\xd6";  // GBK text, passed on as it is
+    EXPECT_EQ(1, m_server.pushAnnouncement(MS_ANNOUNCEMENT_NORMAL, gbk));
+    EXPECT_EQ(1, m_server.pushAnnouncement(MS_ANNOUNCEMENT_URGENT, "urgent"));
+    EXPECT_EQ(0, m_server.pushAnnouncement(3, "no such kind"));
+    ASSERT_TRUE(pumpUntil([&] { return sink.got.size() == 2; }));
+    EXPECT_EQ("normal", sink.got[0].kind);
+    EXPECT_EQ(gbk, sink.got[0].text);
+    EXPECT_EQ(512, sink.got[0].size);
+    EXPECT_EQ("urgent", sink.got[1].kind);
+    EXPECT_EQ("urgent", sink.got[1].text);
+}
+
+TEST_F(MessageServerTest, TheTimerPushesTheConfiguredAnnouncementsInTurn) {
+    CMessageServer::Options options;
+    options.announcementIntervalMs = 20;
+    options.announcements = {"first", "second"};
+    ASSERT_TRUE(startServer(options));
+    CGPAnnouncementMission mission("127.0.0.1", m_server.port());
+    AnnouncementSink sink;
+    mission.setMissionSink(&sink);
+    mission.asynStart();
+    ASSERT_TRUE(pumpUntil([&] { return sink.got.size() >= 3; }));
+    for (size_t i = 1; i < sink.got.size(); ++i) {
+        EXPECT_EQ("normal", sink.got[i].kind);
+        EXPECT_NE(sink.got[i - 1].text, sink.got[i].text);  // they alternate
+    }
+}
+
+TEST_F(MessageServerTest, AnnouncementMissionReconnectsAfterTheHallDropsItAndVerifiesAgain) {
+    ASSERT_TRUE(startServer());
+    CGPAnnouncementMission mission("127.0.0.1", m_server.port());
+    AnnouncementSink sink;
+    mission.setMissionSink(&sink);
+    mission.asynStart();
+    ASSERT_TRUE(pumpUntil([&] { return m_server.verifiedCount() == 1; }));
+    plat::LogCapture log;
+    m_server.stop();  // every connection dropped
+    // The reconnect loop finds the hall away and waits its 5 s before the next attempt.
+    ASSERT_TRUE(pumpUntil([&] { return log.contains("asynStartThread is retry!"); }));
+    EXPECT_FALSE(mission.isAlive());
+    ASSERT_TRUE(startServer());
+    ASSERT_TRUE(pumpUntil([&] { return m_server.verifiedCount() == 1; }, 8000));
+    EXPECT_EQ(2u, verifyCalls());
+    EXPECT_EQ(1, m_server.pushAnnouncement(MS_ANNOUNCEMENT_NORMAL, "back"));
+    ASSERT_TRUE(pumpUntil([&] { return sink.got.size() == 1; }));
+    EXPECT_EQ("back", sink.got[0].text);
+}
+
+// A raw client: connects, sends one command, and records what comes back.
+struct RawClient {
+    RawClient() { engine.setSocketEngineSink(&sink); }
+    ~RawClient() { engine.setSocketEngineSink(nullptr); }
+    bool gotSub(int main, int sub) const {
+        for (const auto& read : sink.reads) {
+            if (read.main == main && read.sub == sub) return true;
+        }
+        return false;
+    }
+    CSocketEngine engine;
+    ClientSink sink;
+};
+
+TEST_F(MessageServerTest, ConnectionsThatDoNotOpenWithAValidVerifyRecordOrTheRoomRequestAreClosed) {
+    ASSERT_TRUE(startServer());
+    auto with = [](void (*change)(CMD_MS_Verify&)) {
+        CMD_MS_Verify verify = goodVerify();
+        change(verify);
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&verify);
+        return Bytes(bytes, bytes + sizeof(verify));
+    };
+    struct Case {
+        const char* name;
+        int main;
+        int sub;
+        Bytes body;
+        bool refusalAnswer;  // main 1 sub 101 before the close
+    } const cases[] = {
+        {"other command first", 3, 1, {}, false},
+        {"announcement sub first", 1, 201, {}, false},
+        {"room request with a body", 20, 200, Bytes(4, 0), false},
+        {"short verify", 1, 1, Bytes(73, 0), true},
+        {"long verify", 1, 1, Bytes(75, 0), true},
+        {"wrong tag", 1, 1, with([](CMD_MS_Verify& v) { v.dwTag = 0x00020001; }), true},
+        {"user zero", 1, 1, with([](CMD_MS_Verify& v) { v.dwUserID = 0; }), true},
+        {"upper-case digest", 1, 1, with([](CMD_MS_Verify& v) { v.szPassword[3] = 'A'; }), true},
+        {"unterminated digest", 1, 1, with([](CMD_MS_Verify& v) { v.szPassword[32] = 'a'; }), true},
+        {"reserved not zero", 1, 1, with([](CMD_MS_Verify& v) { v.szReserved[32] = 1; }), true},
+        {"verifier refuses", 1, 1, with([](CMD_MS_Verify& v) { v.dwUserID = 13; }), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawClient client;
+        ASSERT_TRUE(client.engine.connect("127.0.0.1", m_server.port()));
+        ASSERT_TRUE(client.engine.send(c.main, c.sub, c.body.data(), static_cast<int>(c.body.size())));
+        ASSERT_TRUE(pumpUntil([&] { return client.sink.shuts == 1; }));
+        EXPECT_EQ(c.refusalAnswer, client.gotSub(1, 101));
+        EXPECT_FALSE(client.gotSub(1, 100));
+    }
+    EXPECT_EQ(0, m_server.verifiedCount());
+    ASSERT_TRUE(pumpUntil([&] { return m_server.connectionCount() == 0; }));
+}
+
+TEST_F(MessageServerTest, AnUnknownCommandOnAVerifiedConnectionClosesOnlyThatConnection) {
+    ASSERT_TRUE(startServer());
+    RawClient first;
+    RawClient second;
+    const CMD_MS_Verify verify = goodVerify();
+    for (RawClient* client : {&first, &second}) {
+        ASSERT_TRUE(client->engine.connect("127.0.0.1", m_server.port()));
+        ASSERT_TRUE(client->engine.send(1, 1, &verify, sizeof(verify)));
+    }
+    ASSERT_TRUE(pumpUntil([&] { return first.gotSub(1, 100) && second.gotSub(1, 100); }));
+    EXPECT_EQ(2, m_server.verifiedCount());
+    // A verified connection may still ask for the room list.
+    ASSERT_TRUE(second.engine.send(20, 200, nullptr, 0));
+    ASSERT_TRUE(pumpUntil([&] { return second.gotSub(20, 200); }));
+    ASSERT_TRUE(first.engine.send(7, 7, nullptr, 0));
+    ASSERT_TRUE(pumpUntil([&] { return first.sink.shuts == 1 && m_server.verifiedCount() == 1; }));
+    EXPECT_EQ(1, m_server.pushAnnouncement(MS_ANNOUNCEMENT_NORMAL, "still here"));
+    ASSERT_TRUE(pumpUntil([&] { return second.gotSub(1, 201); }));
+    EXPECT_EQ(0, second.sink.shuts);
+    second.engine.disconnect();
+    ASSERT_TRUE(pumpUntil([&] { return m_server.verifiedCount() == 0; }));
+}
+
+TEST_F(MessageServerTest, ConnectionsBeyondTheBoundAreRefused) {
+    CMessageServer::Options options;
+    options.maxConnections = 2;
+    ASSERT_TRUE(startServer(options));
+    RawClient clients[3];
+    for (RawClient& client : clients) ASSERT_TRUE(client.engine.connect("127.0.0.1", m_server.port()));
+    ASSERT_TRUE(pumpUntil([&] { return m_server.refusedCount() == 1; }));
+    EXPECT_EQ(2, m_server.connectionCount());
+    ASSERT_TRUE(pumpUntil([&] { return clients[2].sink.shuts == 1; }));
+}
+
+TEST(MessageAnnouncementRecord, LongTextsAreCutAtACharacterBoundary) {
+    std::string text(509, 'a');
+    text += "\xd6\xd0\xce\xc4";  // two GBK characters: 509 + 4 bytes, one more than fits
+    const CMD_MSG_GONGGAO record = CMessageServer::makeAnnouncement(MS_ANNOUNCEMENT_URGENT, text);
+    EXPECT_EQ(MS_ANNOUNCEMENT_URGENT, record.cbType);
+    EXPECT_EQ(511u, std::strlen(record.szText));
+    EXPECT_EQ(text.substr(0, 511), std::string(record.szText));
+    const CMD_MSG_GONGGAO odd = CMessageServer::makeAnnouncement(1, std::string(510, 'a') + "\xd6\xd0");
+    EXPECT_EQ(510u, std::strlen(odd.szText));  // the character would end at 512: left out whole
+}
+
+// --- the missions against scripted servers ------------------------------------------------------
+
+// Answers the room request with a command the room-list mission does not know.
+class WrongRoomAnswer : public IConnectionHandler {
+public:
+    bool onCommand(IConnection& connection, int, int, const uint8_t*, int) override {
+        return connection.send(20, 202, "x", 1);
+    }
+};
+
+TEST_F(MessageServerTest, RoomMissionStopsOnAnUnknownAnswerAndConnectsAgainOnTheNextRequest) {
+    CPacketServer scripted;
+    std::atomic<int> closed{0};
+    struct Counting : WrongRoomAnswer {
+        explicit Counting(std::atomic<int>& c) : closed(c) {}
+        void onClose(IConnection&) override { ++closed; }
+        std::atomic<int>& closed;
+    };
+    ASSERT_TRUE(scripted.start({}, [&] { return std::make_unique<Counting>(closed); }));
+    CGRoomMission mission("127.0.0.1", scripted.port());
+    RoomSink sink;
+    mission.setMissionSink(&sink);
+    for (int round = 1; round <= 2; ++round) {
+        mission.SendServerList();
+        ASSERT_TRUE(pumpUntil([&] { return closed.load() == round; }));
+        EXPECT_FALSE(mission.isAlive());
+    }
+    EXPECT_EQ(2, scripted.acceptedCount());
+    EXPECT_TRUE(sink.lists.empty());
+    scripted.stop();
+}
+
+// After the verify record: a refused command, a short announcement, then a good one.
+class ScriptedAnnouncements : public IConnectionHandler {
+public:
+    bool onCommand(IConnection& connection, int main, int sub, const uint8_t*, int size) override {
+        if (main != 1 || sub != 1 || size != 74) return false;
+        CMD_MSG_GONGGAO record{};
+        record.cbType = MS_ANNOUNCEMENT_NORMAL;
+        std::strcpy(record.szText, "after");
+        return connection.send(1, 202, nullptr, 0) && connection.send(1, 201, &record, 100) &&
+               connection.send(1, 201, &record, sizeof(record));
+    }
+};
+
+TEST_F(MessageServerTest, AnnouncementMissionKeepsItsConnectionThroughRefusedAndShortAnswers) {
+    CPacketServer scripted;
+    ASSERT_TRUE(scripted.start({}, [] { return std::make_unique<ScriptedAnnouncements>(); }));
+    CGPAnnouncementMission mission("127.0.0.1", scripted.port());
+    AnnouncementSink sink;
+    mission.setMissionSink(&sink);
+    mission.asynStart();
+    ASSERT_TRUE(pumpUntil([&] { return sink.got.size() == 1; }));
+    EXPECT_EQ("after", sink.got[0].text);
+    EXPECT_TRUE(mission.isAlive());
+    EXPECT_EQ(1, scripted.acceptedCount());
+    EXPECT_EQ(1, scripted.connectionCount());
+    mission.setMissionSink(nullptr);
+    scripted.stop();
+}
+
+// --- the hall's adapter ---------------------------------------------------------------------------
+
+TEST(MessageHallServer, VerifyChecksTheStoredLogonDigestAndRoomsComeFromTheConfiguration) {
+    HallContext context;
+    CHallStore::Options storeOptions;
+    storeOptions.path = ":memory:";
+    storeOptions.limits = PasswordHashLimits::Minimum;
+    std::string error;
+    ASSERT_TRUE(context.store.open(storeOptions, error)) << error;
+    NewAccount account;
+    account.account = "msgtester";
+    account.logonDigest = kDigest;
+    account.insureDigest = "ffeeddccbbaa99887766554433221100";
+    StoreUser created;
+    ASSERT_EQ(StoreResult::Ok, context.store.registerAccount(account, &created));
+
+    EXPECT_TRUE(CMessageHallServer::checkUser(context, created.userID, kDigest));
+    EXPECT_FALSE(CMessageHallServer::checkUser(context, created.userID, "ffeeddccbbaa99887766554433221100"));
+    EXPECT_FALSE(CMessageHallServer::checkUser(context, created.userID + 1000, kDigest));
+    EXPECT_FALSE(CMessageHallServer::checkUser(context, created.userID, "not a digest"));
+
+    HallRoom normal;
+    normal.record.wServerID = 5;
+    HallRoom match;
+    match.record.wServerID = 6;
+    match.record.cbRoomClass = ROOM_CLASS_MATCH;
+    context.config.rooms = {normal, match};
+    context.online.set(6, 33);
+    const MessageRooms rooms = CMessageHallServer::roomsOf(context);
+    ASSERT_EQ(2u, rooms.online.size());
+    EXPECT_EQ(5, rooms.online[0].wServerID);
+    EXPECT_EQ(0u, rooms.online[0].dwOnLineCount);
+    EXPECT_EQ(33u, rooms.online[1].dwOnLineCount);
+    ASSERT_EQ(1u, rooms.matches.size());
+    EXPECT_EQ(6, rooms.matches[0].wServerID);
+
+    // Registered with the process: the logged-on user's mission is verified by the store,
+    // one with a wrong digest is turned away.
+    plat::setLogEcho(false);
+    context.options.messagePort = 0;
+    CMessageHallServer hall(context, 0);
+    ASSERT_TRUE(hall.start(error)) << error;
+    EXPECT_EQ(hall.port(), context.messagePort.load());
+    tagGlobalUserData* user = CGlobalUserInfo::GetInstance()->GetGlobalUserData();
+    const tagGlobalUserData saved = *user;
+    user->dwUserID = created.userID;
+    std::memcpy(user->szPassword, kDigest, 33);
+    {
+        CGPAnnouncementMission mission("127.0.0.1", hall.port());
+        AnnouncementSink sink;
+        mission.setMissionSink(&sink);
+        mission.asynStart();
+        ASSERT_TRUE(pumpUntil([&] { return hall.server().verifiedCount() == 1; }));
+        EXPECT_EQ(1, hall.pushAnnouncement(MS_ANNOUNCEMENT_NORMAL, "\xe4\xb8\xad"));  // UTF-8 in, GBK out
+        ASSERT_TRUE(pumpUntil([&] { return sink.got.size() == 1; }));
+        EXPECT_EQ("\xd6\xd0", sink.got[0].text);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return hall.server().verifiedCount() == 0; }));
+    RawClient wrong;
+    CMD_MS_Verify verify = goodVerify(created.userID);
+    verify.szPassword[0] = 'f';
+    ASSERT_TRUE(wrong.engine.connect("127.0.0.1", hall.port()));
+    ASSERT_TRUE(wrong.engine.send(1, 1, &verify, sizeof(verify)));
+    ASSERT_TRUE(pumpUntil([&] { return wrong.sink.shuts == 1; }));
+    EXPECT_TRUE(wrong.gotSub(1, 101));
+    *user = saved;
+    hall.stop();
+    EXPECT_EQ(0, context.messagePort.load());
+    EXPECT_TRUE(waitForReceiveThreads());
+}
+
+}  // namespace
