@@ -435,8 +435,10 @@ StoreResult CHallStore::takeScore(uint32_t userID, const std::string& logonDiges
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_db) return StoreResult::Failed;
     std::string logonHash, insureHash;
-    if (!loadUser("user_id", userID, after, &logonHash, &insureHash)) return StoreResult::BadCredentials;
+    StoreUser found;
+    if (!loadUser("user_id", userID, found, &logonHash, &insureHash)) return StoreResult::BadCredentials;
     if (!verify(logonHash, logonDigest)) return StoreResult::BadCredentials;
+    after = found;  // the amounts go only to a caller who knows the logon password
     if (!verify(insureHash, insureDigest)) return StoreResult::WrongBankPassword;
     if (amount <= 0) return StoreResult::InvalidAmount;
     Transaction transaction(m_db);

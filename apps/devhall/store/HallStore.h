@@ -114,8 +114,8 @@ public:
     // The user's record without any check (for answers that carry only a user id).
     bool findUser(uint32_t userID, StoreUser& out);
 
-    // Bank moves; after holds the amounts after the move (or as they are when refused and
-    // the user is known).
+    // Bank moves; after holds the amounts after the move, or as they are when refused after
+    // the logon password was verified (untouched when it was not).
     StoreResult saveScore(uint32_t userID, const std::string& logonDigest, int64_t amount, StoreUser& after);
     StoreResult takeScore(uint32_t userID, const std::string& logonDigest, const std::string& insureDigest,
                           int64_t amount, StoreUser& after);
