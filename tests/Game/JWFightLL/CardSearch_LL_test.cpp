@@ -364,6 +364,34 @@ TEST(CardSearchLL, ARepeatedCardIsSearchedLikeTheCardOfTheSameValueItStandsFor) 
     EXPECT_GT(repeated, 1000);
 }
 
+// Whatever bytes arrive (a peer's message, a stale slot), every rule reads only the cards
+// it is given and answers with cards it was given.
+TEST(CardSearchLL, ArbitraryBytesAreHandledWithinTheirLists) {
+    L logic;
+    Rng rng(404);
+    const Cards deck = fullDeck();
+    for (int round = 0; round < 10000; ++round) {
+        Cards hand(rng.below(24)), turn(rng.below(24));
+        for (uint8_t& b : hand) b = uint8_t(round % 3 == 0 ? rng.below(256) : deck[rng.below(54)]);
+        for (uint8_t& b : turn) b = uint8_t(round % 5 == 0 ? rng.below(256) : deck[rng.below(54)]);
+        const Search s = search(logic, hand, turn);
+        ASSERT_TRUE(s.restCleared);
+        if (s.found) {
+            ASSERT_TRUE(madeOfHand(s.cards, hand));
+            ASSERT_LE(hand.size(), size_t(20));
+        }
+        logic.CompareCard(turn.data(), hand.data(), uint8_t(turn.size()), uint8_t(hand.size()));
+        Cards sorted = hand;
+        logic.SortCardList(sorted.data(), uint8_t(sorted.size()), uint8_t(round % 2));
+        std::sort(sorted.begin(), sorted.end());
+        Cards original = hand;
+        std::sort(original.begin(), original.end());
+        ASSERT_EQ(sorted, original);   // both sorts keep every byte
+        Cards list = hand;
+        logic.RemoveCard(turn.data(), uint8_t(turn.size()), list.data(), uint8_t(list.size()));
+    }
+}
+
 TEST(CardSearchLL, FreeLeadIsTheLowestGroup) {
     L logic;
     Rng rng(5);
