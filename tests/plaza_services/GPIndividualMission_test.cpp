@@ -127,7 +127,7 @@ TEST_F(GPIndividualMissionTest, ChangeSendsTheFixedPartAndOneItemPerTextInOrder)
                                .item(9, u"Here");
     EXPECT_EQ(hex(request.body), hex(expected));
     EXPECT_EQ(sink.calls, std::vector<std::string>{"success:2:done"});
-    EXPECT_EQ(user().cbGender, 2);
+    EXPECT_EQ(+user().cbGender, 2);
     EXPECT_STREQ(user().szNickName, "longnick");
     EXPECT_STREQ(user().szUnderWrite, "sig");
     EXPECT_STREQ(user().szUserNote, "note");
@@ -151,7 +151,7 @@ TEST_F(GPIndividualMissionTest, ANicknameOfFiveCharactersIsNeitherSentNorStored)
     EXPECT_STREQ(user().szNickName, "oldnick");
     EXPECT_STREQ(user().szUnderWrite, "only the signature");
     EXPECT_STREQ(user().szQQ, "kept");
-    EXPECT_EQ(user().cbGender, 1);
+    EXPECT_EQ(+user().cbGender, 1);
 }
 
 TEST_F(GPIndividualMissionTest, AChangeTooLongForOnePacketLeavesOutWhatDoesNotFit) {
@@ -184,7 +184,7 @@ TEST_F(GPIndividualMissionTest, FailureWritesNothingAndShortAnswersAreRefused) {
     ASSERT_TRUE(pumpUntil([&] { return !sink.calls.empty(); }));
     EXPECT_EQ(sink.calls, std::vector<std::string>{"failure:2:bad \xE4\xB8\xAD"});
     EXPECT_STREQ(user().szUnderWrite, "");
-    EXPECT_EQ(user().cbGender, 0);
+    EXPECT_EQ(+user().cbGender, 0);
     EXPECT_FALSE(mission->isAlive());
 
     sink.calls.clear();

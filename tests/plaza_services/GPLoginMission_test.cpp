@@ -210,13 +210,13 @@ TEST_F(GPLoginMissionTest, LogonByAccountSendsTheExact174ByteRequestAndTheAnswer
     EXPECT_STREQ(user().szAccounts, "alice");
     EXPECT_STREQ(user().szNickName, "alice");
     EXPECT_STREQ(user().szPassword, kSecretMD5);
-    EXPECT_EQ(user().wFaceID, 7);
-    EXPECT_EQ(user().cbGender, 1);
-    EXPECT_EQ(user().dwUserID, 4242u);
-    EXPECT_EQ(user().dwFirstLogonValue, 0x11223344u);
-    EXPECT_EQ(user().dwSecondLogonValue, 0x55667788u);
-    EXPECT_EQ(user().lUserScore, -2);
-    EXPECT_EQ(user().lUserInsure, -2147483648LL);
+    EXPECT_EQ(+user().wFaceID, 7);
+    EXPECT_EQ(+user().cbGender, 1);
+    EXPECT_EQ(+user().dwUserID, 4242u);
+    EXPECT_EQ(+user().dwFirstLogonValue, 0x11223344u);
+    EXPECT_EQ(+user().dwSecondLogonValue, 0x55667788u);
+    EXPECT_EQ(+user().lUserScore, -2);
+    EXPECT_EQ(+user().lUserInsure, -2147483648LL);
 
     // The billboard, the game list and the radix point.
     CParameterGlobal* parameters = CParameterGlobal::shared();
@@ -224,8 +224,8 @@ TEST_F(GPLoginMissionTest, LogonByAccountSendsTheExact174ByteRequestAndTheAnswer
     CMD_GP_PlazaDillboard board;
     ASSERT_TRUE(parameters->GetPlazaDillboard(0, board));
     EXPECT_STREQ(board.szDillboard, "Hello");
-    EXPECT_EQ(board.wValue, 0x0102);
-    EXPECT_EQ(board.dwValue, 0x03040506u);
+    EXPECT_EQ(+board.wValue, 0x0102);
+    EXPECT_EQ(+board.dwValue, 0x03040506u);
     EXPECT_EQ(parameters->GetRadixPoint(), 2);
 
     CServerListData* list = CServerListData::shared();
@@ -235,12 +235,12 @@ TEST_F(GPLoginMissionTest, LogonByAccountSendsTheExact174ByteRequestAndTheAnswer
     ASSERT_NE(kind, nullptr);
     EXPECT_STREQ(kind->m_GameKind.szKindName, "Landlord");
     EXPECT_STREQ(kind->m_GameKind.szProcessName, "fightll.exe");
-    EXPECT_EQ(kind->m_GameKind.dwOnLineCount, 77u);
+    EXPECT_EQ(+kind->m_GameKind.dwOnLineCount, 77u);
     CGameServerItem* room = list->SearchGameServer(31);
     ASSERT_NE(room, nullptr);
     EXPECT_STREQ(room->m_GameServer.szServerName, "Room A");
-    EXPECT_EQ(room->m_GameServer.wServerPort, 9031);
-    EXPECT_EQ(room->m_GameServer.dwOnLineCount, 12u);
+    EXPECT_EQ(+room->m_GameServer.wServerPort, 9031);
+    EXPECT_EQ(+room->m_GameServer.dwOnLineCount, 12u);
 
     // The finish closed the connection; its shut is no error.
     EXPECT_FALSE(mission->isAlive());
@@ -413,9 +413,9 @@ TEST_F(GPLoginMissionTest, OnlineCountsNeedSixBytesPerCountedEntry) {
     list->InsertGameServer(&room);
     // A count of 2 with room for one entry only is refused and changes nothing.
     EXPECT_FALSE(feed(2, 301, Body().u16(2).u16(5).u32(99)));
-    EXPECT_EQ(list->SearchGameServer(5)->m_GameServer.dwOnLineCount, 0u);
+    EXPECT_EQ(+list->SearchGameServer(5)->m_GameServer.dwOnLineCount, 0u);
     EXPECT_TRUE(feed(2, 301, Body().u16(2).u16(5).u32(99).u16(6).u32(1).u16(0xFFFF)));
-    EXPECT_EQ(list->SearchGameServer(5)->m_GameServer.dwOnLineCount, 99u);
+    EXPECT_EQ(+list->SearchGameServer(5)->m_GameServer.dwOnLineCount, 99u);
 }
 
 TEST_F(GPLoginMissionTest, ARefusedAnswerReachesTheSinkAsError0x1001AndDisconnects) {
@@ -429,7 +429,7 @@ TEST_F(GPLoginMissionTest, ARefusedAnswerReachesTheSinkAsError0x1001AndDisconnec
     pumpFor(50);
     EXPECT_EQ(sink.joined(), "error:4097");
     EXPECT_FALSE(mission->isAlive());
-    EXPECT_EQ(user().dwUserID, 0u);
+    EXPECT_EQ(+user().dwUserID, 0u);
 }
 
 TEST_F(GPLoginMissionTest, AServerThatClosesMidConversationIsReportedAsAnError) {
