@@ -1,6 +1,7 @@
 #include "plazz/MTNotificationImp.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -9,12 +10,16 @@
 #include "engine/services/NotificationCenter.h"
 #include "game_base/StringData.h"
 #include "net/TextConvert.h"
+#include "plaza_services/GlobalUserInfo.h"
+#include "plaza_services/ServerListData.h"
+#include "plazz/HostBridge.h"
 #include "plazz/LogonScene.h"
 #include "plazz/MTData.h"
 #include "plazz/ModeScene.h"
 #include "plazz/NotificationNames.h"
 #include "plazz/Popup.h"
 #include "plazz/RoomScene.h"
+#include "plazz/ServerScene.h"
 
 namespace {
 
@@ -53,10 +58,13 @@ MTNotificationImp::MTNotificationImp() {
         {MODE_COMPLETEL, plat::notifySel(&MTNotificationImp::onModeCompleteLeft)},
         {ROOM_COMPLETE, plat::notifySel(&MTNotificationImp::onRoomComplete)},
         {BACK_TO_ROOM_LIST, plat::notifySel(&MTNotificationImp::onBackToRoomList)},
+        {MODE_SELECTED, plat::notifySel(&MTNotificationImp::onModeSelected)},
+        {CONNECT_SERVER, plat::notifySel(&MTNotificationImp::onConnectServer)},
         {BACK_TO_SERVER, plat::notifySel(&MTNotificationImp::onBackToServer)},
         {GAME_EXIT_TIMEOUT, plat::notifySel(&MTNotificationImp::onGameExitTimeout)},
         {PAYMENT_DISABLE, plat::notifySel(&MTNotificationImp::onPaymentDisable)},
         {PAYMENT_PRODUCT_NONE, plat::notifySel(&MTNotificationImp::onPaymentProductNone)},
+        {PAYMENT_PAY, plat::notifySel(&MTNotificationImp::onPaymentPay)},
         {PAYMENT_PAYING, plat::notifySel(&MTNotificationImp::onPaymentPaying)},
         {PAYMENT_PAY_FINISH, plat::notifySel(&MTNotificationImp::onPaymentPayFinish)},
         {PAYMENT_PAY_FAILED, plat::notifySel(&MTNotificationImp::onPaymentPayFailed)},
@@ -86,6 +94,35 @@ void MTNotificationImp::onBackToRoomList(plat::Ref*) {
     if (m_nMode == 0) plat::NotificationCenter::getInstance()->postNotification(ROOM_COMPLETE);
 }
 
+void MTNotificationImp::onModeSelected(plat::Ref* object) {
+    MTData* data = dataOf(object, "onModeSelected");
+    if (!data) return;
+    m_nMode = static_cast<int>(data->m_dwData1);
+    if (m_nMode == 1 || m_nMode == 2) {
+        showTips("none_rate_mode_room");
+    } else if (m_nMode == 0) {
+        CServerListData* list = CServerListData::shared();
+        std::vector<CGameServerItem*> servers;
+        auto position = list->GameServerBegin();
+        while (CGameServerItem* server = list->EmunGameServerItem(position)) servers.push_back(server);
+        if (servers.empty()) showTips("none_quick_mode_room");
+    }
+}
+
+// The notification names the room by its server ID: a number of 32 bits cannot carry the
+// address of an item on a 64-bit device.
+void MTNotificationImp::onConnectServer(plat::Ref* object) {
+    MTData* data = dataOf(object, "onConnectServer");
+    if (!data) return;
+    CGameServerItem* room = CServerListData::shared()->SearchGameServer(static_cast<uint16_t>(data->m_dwData1));
+    if (!room) {
+        plat::log("MTNotificationImp::onConnectServer no room with server ID %u", data->m_dwData1);
+        return;
+    }
+    if (ServerScene* scene = ServerScene::create(room))
+        director()->replaceScene(plat::TransitionFade::create(kSceneTransitionSeconds, scene));
+}
+
 void MTNotificationImp::onBackToServer(plat::Ref*) { director()->popScene(); }
 
 void MTNotificationImp::onGameExitTimeout(plat::Ref*) {
@@ -105,6 +142,14 @@ void MTNotificationImp::onExitTimeoutNotice(float) {
 void MTNotificationImp::onPaymentDisable(plat::Ref*) { showTips("payment_disable"); }
 void MTNotificationImp::onPaymentProductNone(plat::Ref*) { showTips("payment_product_none"); }
 void MTNotificationImp::onPaymentPaying(plat::Ref*) { showTips("payment_paying"); }
+
+void MTNotificationImp::onPaymentPay(plat::Ref* object) {
+    MTData* data = dataOf(object, "onPaymentPay");
+    if (!data) return;
+    const tagGlobalUserData* user = CGlobalUserInfo::GetInstance()->GetGlobalUserData();
+    const std::string userID = std::to_string(user->dwUserID);
+    platformOpenPayView(static_cast<int>(data->m_dwData1), user->szAccounts, user->szNickName, userID.c_str());
+}
 
 void MTNotificationImp::onPaymentPayFinish(plat::Ref* object) {
     if (!dataOf(object, "onPaymentPayFinish")) return;

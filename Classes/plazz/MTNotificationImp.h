@@ -20,12 +20,15 @@ private:
     void onModeCompleteLeft(plat::Ref* object);
     void onRoomComplete(plat::Ref* object);
     void onBackToRoomList(plat::Ref* object);
+    void onModeSelected(plat::Ref* object);
+    void onConnectServer(plat::Ref* object);
     void onBackToServer(plat::Ref* object);
     void onGameExitTimeout(plat::Ref* object);
     void onExitTimeoutNotice(float dt);
     void onPaymentDisable(plat::Ref* object);
     void onPaymentProductNone(plat::Ref* object);
     void onPaymentPaying(plat::Ref* object);
+    void onPaymentPay(plat::Ref* object);
     void onPaymentPayFinish(plat::Ref* object);
     void onPaymentPayFailed(plat::Ref* object);
 
