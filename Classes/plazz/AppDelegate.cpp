@@ -14,6 +14,9 @@
 #include "engine/services/SpriteFrameCache.h"
 #include "game_base/StaticData.h"
 #include "game_base/StringData.h"
+#include "plaza_services/GameKindData.h"
+#include "plaza_services/ParameterGlobal.h"
+#include "plaza_services/ServerListData.h"
 #include "plazz/LogonScene.h"
 #include "plazz/MTNotification.h"
 #include "plazz/NotificationNames.h"
@@ -36,10 +39,16 @@ AppDelegate::~AppDelegate() {
     plat::log("AppDelegate: animation cache purged");
     MTNotification::purge();
     plat::log("AppDelegate: socket queue and notification hub purged");
+    GameKindData::purge();
+    plat::log("AppDelegate: game key table purged");
+    CServerListData::purge();
+    plat::log("AppDelegate: game list purged");
     StaticData::purge();
     plat::log("AppDelegate: static data purged");
     StringData::purge();
     plat::log("AppDelegate: string table purged");
+    CParameterGlobal::purge();
+    plat::log("AppDelegate: parameters purged");
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

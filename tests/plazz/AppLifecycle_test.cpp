@@ -96,8 +96,11 @@ TEST_F(ShellTest, DestructionPurgesInItsOrder) {
         "sprite-frame cache purged",
         "animation cache purged",
         "socket queue and notification hub purged",
+        "game key table purged",
+        "game list purged",
         "static data purged",
         "string table purged",
+        "parameters purged",
     };
     EXPECT_EQ(steps, expected);
 }
