@@ -227,12 +227,30 @@ CGameServerItem* CServerListData::EmunGameServerItem(CGameServerItemMap::iterato
     return EmunUntilEnd(m_GameServerItemMap, position);
 }
 
-std::vector<uint16_t> CServerListData::GetServerDisplayOrder() const {
+bool CServerListData::ServerOrderIsCurrent() const {
+    if (!m_bServerOrderValid || m_ServerOrderSource.size() != m_GameServerItemMap.size()) return false;
+    size_t i = 0;
+    for (const auto& entry : m_GameServerItemMap) {
+        const tagGameServer& server = entry.second->m_GameServer;
+        const tagSortList& source = m_ServerOrderSource[i++];
+        if (source.wServerID != server.wServerID || source.cbRoomClass != server.cbRoomClass ||
+            source.lCellScore != server.lCellScore) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const std::vector<uint16_t>& CServerListData::GetServerDisplayOrder() const {
+    if (ServerOrderIsCurrent()) return m_ServerDisplayOrder;
+
+    m_ServerOrderSource.clear();
     std::vector<tagSortList> trial;
     std::vector<tagSortList> others;
     for (const auto& entry : m_GameServerItemMap) {
         const tagGameServer& server = entry.second->m_GameServer;
         const tagSortList sort{server.cbRoomClass, server.wServerID, server.lCellScore};
+        m_ServerOrderSource.push_back(sort);
         (server.cbRoomClass == ROOM_CLASS_TRIAL ? trial : others).push_back(sort);
     }
     // Exchange sort on the cell score: equal scores are never swapped, so their relative order
@@ -242,14 +260,14 @@ std::vector<uint16_t> CServerListData::GetServerDisplayOrder() const {
             if (others[j].lCellScore < others[i].lCellScore) std::swap(others[i], others[j]);
         }
     }
-    std::vector<uint16_t> order;
-    order.reserve(trial.size() + others.size());
-    for (const tagSortList& sort : trial) order.push_back(sort.wServerID);
-    for (const tagSortList& sort : others) order.push_back(sort.wServerID);
-    return order;
+    m_ServerDisplayOrder.clear();
+    for (const tagSortList& sort : trial) m_ServerDisplayOrder.push_back(sort.wServerID);
+    for (const tagSortList& sort : others) m_ServerDisplayOrder.push_back(sort.wServerID);
+    m_bServerOrderValid = true;
+    return m_ServerDisplayOrder;
 }
 
 CGameServerItem* CServerListData::EmunGameServerItem(uint16_t index) {
-    const std::vector<uint16_t> order = GetServerDisplayOrder();
+    const std::vector<uint16_t>& order = GetServerDisplayOrder();
     return index < order.size() ? SearchGameServer(order[index]) : nullptr;
 }

@@ -92,7 +92,7 @@ public:
     // The server at that position of the display order, or none.
     CGameServerItem* EmunGameServerItem(uint16_t index);
     // Server IDs in display order.
-    std::vector<uint16_t> GetServerDisplayOrder() const;
+    const std::vector<uint16_t>& GetServerDisplayOrder() const;
 
     CGameTypeItemMap::iterator GameTypeBegin() { return m_GameTypeItemMap.begin(); }
     CGameTypeItemMap::iterator GameTypeEnd() { return m_GameTypeItemMap.end(); }
@@ -120,6 +120,9 @@ private:
                 bool wantsParent, CGameListItem* parent);
     // Clears every parent link to item.
     void ForgetParent(const CGameListItem* item);
+    // True when the servers still have the IDs, classes and cell scores the cached order was
+    // computed from (a record may have been edited in place through its item).
+    bool ServerOrderIsCurrent() const;
 
     CGameTypeItemMap m_GameTypeItemMap;
     CGameKindItemMap m_GameKindItemMap;
@@ -128,4 +131,9 @@ private:
     CGameServerItemMap m_GameServerItemMap;
     std::vector<std::unique_ptr<CGameListItem>> m_GameListItemWait;  // orphans
     IServerListDataSink* m_pIServerListDataSink = nullptr;
+
+    // The display order, recomputed when the servers it was made from changed.
+    mutable std::vector<tagSortList> m_ServerOrderSource;  // in server ID order
+    mutable std::vector<uint16_t> m_ServerDisplayOrder;
+    mutable bool m_bServerOrderValid = false;
 };

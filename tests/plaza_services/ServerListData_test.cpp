@@ -85,6 +85,28 @@ TEST(ServerListDataTest, DisplayOrderPutsTrialRoomsFirstThenSortsByCellScore) {
     }
 }
 
+TEST(ServerListDataTest, DisplayOrderFollowsEveryChangeOfTheServers) {
+    CServerListData list;
+    for (uint16_t id = 1; id <= 4; ++id) {
+        const tagGameServer record = Server(id, 10 * id);
+        list.InsertGameServer(&record);
+    }
+    EXPECT_EQ((std::vector<uint16_t>{1, 2, 3, 4}), DisplayOrder(list));
+    const tagGameServer cheaper = Server(4, 1);
+    list.InsertGameServer(&cheaper);  // updated in place with a smaller cell score
+    EXPECT_EQ((std::vector<uint16_t>{4, 1, 2, 3}), DisplayOrder(list));
+    list.SearchGameServer(2)->m_GameServer.cbRoomClass = ROOM_CLASS_TRIAL;  // edited through the item
+    EXPECT_EQ((std::vector<uint16_t>{2, 4, 1, 3}), DisplayOrder(list));
+    list.SearchGameServer(3)->m_GameServer.lCellScore = -1;
+    EXPECT_EQ((std::vector<uint16_t>{2, 3, 4, 1}), DisplayOrder(list));
+    list.DeleteGameServer(3);
+    const tagGameServer replacement = Server(5, 0);
+    list.InsertGameServer(&replacement);
+    EXPECT_EQ((std::vector<uint16_t>{2, 5, 4, 1}), DisplayOrder(list));
+    list.SetServerOnLineCount(1, 99);  // online counts do not move rooms
+    EXPECT_EQ((std::vector<uint16_t>{2, 5, 4, 1}), DisplayOrder(list));
+}
+
 TEST(ServerListDataTest, TypeKindAndNodeEnumerationStartsFromTheEndAndWrapsOnce) {
     CServerListData list;
     for (uint16_t id : {30, 10, 20}) {

@@ -1,0 +1,40 @@
+// The room list's walks over the server display order: one room by index (a table cell), and
+// every room in order (a cell pass, or the online-count update looking up each record).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "plaza_services/ServerListData.h"
+
+namespace {
+
+void FillRooms(CServerListData& list, int count) {
+    for (int i = 0; i < count; ++i) {
+        tagGameServer server{};
+        server.wServerID = static_cast<uint16_t>(i + 1);
+        server.lCellScore = (i * 37) % 11;
+        server.cbRoomClass = i % 7 == 0 ? ROOM_CLASS_TRIAL : 0;
+        list.InsertGameServer(&server);
+    }
+}
+
+void BM_ServerByDisplayIndex(benchmark::State& state) {
+    CServerListData list;
+    FillRooms(list, static_cast<int>(state.range(0)));
+    const uint16_t middle = static_cast<uint16_t>(state.range(0) / 2);
+    for (auto _ : state) benchmark::DoNotOptimize(list.EmunGameServerItem(middle));
+}
+BENCHMARK(BM_ServerByDisplayIndex)->Arg(8)->Arg(32)->Arg(128);
+
+void BM_WalkDisplayOrder(benchmark::State& state) {
+    CServerListData list;
+    FillRooms(list, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        for (uint16_t i = 0; CGameServerItem* item = list.EmunGameServerItem(i); ++i) benchmark::DoNotOptimize(item);
+    }
+}
+BENCHMARK(BM_WalkDisplayOrder)->Arg(8)->Arg(32)->Arg(128);
+
+}  // namespace
+
+BENCHMARK_MAIN();
