@@ -13,6 +13,7 @@
 #include "plaza_services/DF.h"
 #include "plaza_services/GPFieldText.h"
 #include "plaza_services/GPMachineID.h"
+#include "plaza_services/GameListCodec.h"
 #include "plaza_services/GlobalUserInfo.h"
 #include "plaza_services/ParameterGlobal.h"
 #include "plaza_services/ServerListData.h"
@@ -43,12 +44,6 @@ tagGlobalUserData* userData() {
 uint32_t currentUserID() {
     const tagGlobalUserData* data = userData();
     return data ? data->dwUserID : 0;
-}
-
-// A fixed UTF-16 name of n units converted to UTF-8 and cut to a field of `size` bytes.
-void readName(PacketAide& reader, int units, char* field, size_t size) {
-    const std::vector<unsigned short> name = reader.readUTF16(units);
-    GPCopyUtf8(field, size, ucs2_utf8(name));
 }
 
 // The machine digest describe item (size 33, type 1000).
@@ -465,58 +460,32 @@ bool CGPLoginMission::onSocketMainServerList(int sub, const uint8_t* data, int s
     }
 }
 
-bool CGPLoginMission::onSubListType(const uint8_t* data, int size) {
-    constexpr int kRecord = static_cast<int>(tagGameType::kWireSize);
+// Inserts every record of a body that holds whole records only.
+template <typename Record>
+static bool insertRecords(const uint8_t* data, int size, bool (*read)(PacketAide&, Record&),
+                          bool (CServerListData::*insert)(const Record*)) {
+    constexpr int kRecord = static_cast<int>(Record::kWireSize);
     if (size % kRecord != 0) return false;
+    PacketAide reader(static_cast<const void*>(data), size);
     CServerListData* list = CServerListData::shared();
-    for (int at = 0; at < size; at += kRecord) {
-        PacketAide reader(static_cast<const void*>(data + at), kRecord);
-        tagGameType type;
-        std::memset(&type, 0, sizeof type);
-        type.wJoinID = static_cast<uint16_t>(reader.read2Byte());
-        type.wSortID = static_cast<uint16_t>(reader.read2Byte());
-        type.wTypeID = static_cast<uint16_t>(reader.read2Byte());
-        readName(reader, LEN_GAME_LIST_NAME, type.szTypeName, sizeof type.szTypeName);
-        list->InsertGameType(&type);
+    Record record;
+    for (int i = 0; i < size / kRecord; ++i) {
+        if (!read(reader, record)) return false;
+        (list->*insert)(&record);
     }
     return true;
+}
+
+bool CGPLoginMission::onSubListType(const uint8_t* data, int size) {
+    return insertRecords<tagGameType>(data, size, &ReadGameType, &CServerListData::InsertGameType);
 }
 
 bool CGPLoginMission::onSubListKind(const uint8_t* data, int size) {
-    constexpr int kRecord = static_cast<int>(tagGameKind::kWireSize);
-    if (size % kRecord != 0) return false;
-    CServerListData* list = CServerListData::shared();
-    for (int at = 0; at < size; at += kRecord) {
-        PacketAide reader(static_cast<const void*>(data + at), kRecord);
-        tagGameKind kind;
-        std::memset(&kind, 0, sizeof kind);
-        kind.wTypeID = static_cast<uint16_t>(reader.read2Byte());
-        kind.wJoinID = static_cast<uint16_t>(reader.read2Byte());
-        kind.wSortID = static_cast<uint16_t>(reader.read2Byte());
-        kind.wKindID = static_cast<uint16_t>(reader.read2Byte());
-        kind.wReserved = static_cast<uint16_t>(reader.read2Byte());
-        kind.dwOnLineCount = reader.read4Byte();
-        kind.dwReserved = reader.read4Byte();
-        readName(reader, LEN_GAME_LIST_NAME, kind.szKindName, sizeof kind.szKindName);
-        readName(reader, LEN_GAME_LIST_NAME, kind.szProcessName, sizeof kind.szProcessName);
-        list->InsertGameKind(&kind);
-    }
-    return true;
+    return insertRecords<tagGameKind>(data, size, &ReadGameKind, &CServerListData::InsertGameKind);
 }
 
 bool CGPLoginMission::onSubListServer(const uint8_t* data, int size) {
-    constexpr int kRecord = static_cast<int>(sizeof(tagGameServer));
-    if (size % kRecord != 0) return false;
-    CServerListData* list = CServerListData::shared();
-    for (int at = 0; at < size; at += kRecord) {
-        tagGameServer server;
-        std::memcpy(&server, data + at, sizeof server);
-        // The texts are used as zero-terminated strings.
-        server.szServerName[LEN_SERVER_NAME - 1] = '\0';
-        server.szServerAddr[LEN_SERVER_ADDR - 1] = '\0';
-        list->InsertGameServer(&server);
-    }
-    return true;
+    return insertRecords<tagGameServer>(data, size, &ReadGameServer, &CServerListData::InsertGameServer);
 }
 
 bool CGPLoginMission::onSubListFinish() {

@@ -6,8 +6,8 @@
 // is made from the local time (years since 1900, month 0-11, day, hour, minute, second) and
 // a random number below 10000, printed "%d%d%d%d%d%d%d", and stored there for later runs.
 //
-// The host's device id comes from a source function; none is installed by default (an empty
-// id), the application installs the host bridge's at start.
+// The host's device id comes from a source function: the host bridge's GetDeviceIDJNI when the
+// application links it (none otherwise, an empty id); tests install their own.
 // Main loop thread only (the stored settings and the device id source are not guarded).
 #include <string>
 
@@ -16,6 +16,7 @@ public:
     // Returns the host's device id text, or null / an empty text when there is none.
     using DeviceIDSource = const char* (*)();
 
+    // Null: no host device id.
     static void SetDeviceIDSource(DeviceIDSource source);
     static DeviceIDSource GetDeviceIDSource();
 

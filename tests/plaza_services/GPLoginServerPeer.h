@@ -192,6 +192,7 @@ protected:
         plat::SettingsStore::getInstance()->setFilePath(m_directory + "/settings.plist");
         plat::SettingsStore::getInstance()->clear();
         resetGlobals();
+        m_previousDeviceIDSource = CGPMachineID::GetDeviceIDSource();
         CGPMachineID::SetDeviceIDSource(&testDeviceID);
         ASSERT_TRUE(server.start());
     }
@@ -199,7 +200,7 @@ protected:
         server.stop();
         // Receive threads are detached; let them end before the next test.
         pumpUntil([] { return CSocket::receiveThreadCount() == 0; });
-        CGPMachineID::SetDeviceIDSource(nullptr);
+        CGPMachineID::SetDeviceIDSource(m_previousDeviceIDSource);
         resetGlobals();
         UserDefault::destroyInstance();
         ::unlink((m_directory + "/settings.plist").c_str());
@@ -216,6 +217,7 @@ protected:
 
     ScriptedLogonServer server;
     std::string m_directory;
+    CGPMachineID::DeviceIDSource m_previousDeviceIDSource = nullptr;
 };
 
 }  // namespace gptest
