@@ -112,9 +112,8 @@ void DeploymentSettings::readHosts() {
 
     readText("logon_host", m_logonHost);
     readPort("logon_port", m_logonPort);
-    // The message server runs beside the logon server unless the deployment says otherwise.
+    // The message server runs on the logon server's host.
     m_messageHost = m_logonHost;
-    readText("message_host", m_messageHost);
     readPort("message_port", m_messagePort);
     readText("match_host", m_matchHost);
     readText("web_host", m_webHost);

@@ -10,7 +10,7 @@
 //   update_hosts           array of up to four texts "host[:port]", asked in this order for
 //                          "<host>/download/update.html"; missing entries are empty
 //   logon_host, logon_port         the logon server (port 1..65535)
-//   message_host, message_port     the message server; message_host defaults to logon_host
+//   message_port           the message server, on the logon server's host
 //   match_host             "host[:port]" of the announcement documents
 //   web_host               base address of the web pages and the match ranking
 //   download_page_android, download_page_ios   client download pages
@@ -55,7 +55,7 @@ public:
     // Default connect information, used until (or unless) the update configuration answers.
     const std::string& logonHost() const { return m_logonHost; }
     int logonPort() const { return m_logonPort; }
-    const std::string& messageHost() const { return m_messageHost; }
+    const std::string& messageHost() const { return m_messageHost; }  // the logon host
     int messagePort() const { return m_messagePort; }
     const std::string& matchHost() const { return m_matchHost; }
     const std::string& webHost() const { return m_webHost; }
