@@ -144,7 +144,8 @@ void CGPLoginMission::GetLoginReward() {
 
 void CGPLoginMission::onEventTCPSocketLink() {
     const int operation = m_cbMissionType.load();
-    m_bConversationOpen = true;
+    // The logon reward has no answer that ends it: the server's close is its end.
+    m_bConversationOpen = operation != MISSION_LOGIN_REWARD;
     plat::log("CGPLoginMission::onEventTCPSocketLink id = %d", operation);
     switch (operation) {
     case MISSION_LOGIN_ACCOUNT: sendLoginAccount(); break;

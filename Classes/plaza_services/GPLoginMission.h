@@ -11,7 +11,7 @@
 // advised update) sends the same request again.
 //
 // A connection the server closes before the conversation is over reaches the sink as
-// onGPError(kErrorConnectionClosed).
+// onGPError(kErrorConnectionClosed); the logon reward, which has no final answer, excepted.
 // Refused answers (too short, a wrong multiple, a command not listed) return false from
 // onEventTCPSocketRead: the engine reports 0x1001 through onGPError and disconnects.
 // Passwords go on the wire only as their MD5 digests and are never logged.

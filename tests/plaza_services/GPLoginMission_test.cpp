@@ -511,6 +511,20 @@ TEST_F(GPLoginMissionTest, AdvisedUpdateWithASinkThatCarriesOnSendsTheLogonAgain
     EXPECT_EQ(requests[1].sub, 5);
 }
 
+TEST_F(GPLoginMissionTest, AnUpdateNoticeWithoutFlagsIsReportedOnceAndCloses) {
+    server.setScript([](IConnection& c, const Received&) {
+        const Bytes notice = Body().u8(0).u8(0).u32(9);
+        c.send(1, 200, notice.data(), static_cast<int>(notice.size()));
+        c.send(1, 102);  // never read: the client closed first
+    });
+    mission->loginAccount(logonRecord());
+    ASSERT_TRUE(waitCalls(1));
+    ASSERT_TRUE(pumpUntil([&] { return server.closed() == 1; }));
+    pumpFor(50);
+    EXPECT_EQ(sink.joined(), "error:4097");
+    EXPECT_FALSE(mission->isAlive());
+}
+
 TEST_F(GPLoginMissionTest, ServerUpdateOfKindsSendsEachKindOnceUntilItIsFinished) {
     CServerListData* list = CServerListData::shared();
     std::vector<uint16_t> finished;
@@ -600,14 +614,20 @@ TEST_F(GPLoginMissionTest, ServerListOfAKindEndsWithTheListFinish) {
     EXPECT_FALSE(mission->isAlive());
 }
 
-TEST_F(GPLoginMissionTest, LogonRewardSendsTheUserID) {
+TEST_F(GPLoginMissionTest, LogonRewardSendsTheUserIDAndEndsWhenTheServerCloses) {
     user().dwUserID = 77;
+    server.setScript([](IConnection& c, const Received&) {
+        c.send(4, 401);  // accepted and ignored
+        c.close();
+    });
     mission->GetLoginReward();
-    ASSERT_TRUE(pumpUntil([&] { return server.receivedCount() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return server.receivedCount() == 1 && !mission->isAlive(); }));
     const Received request = server.received()[0];
     EXPECT_EQ(request.main, 4);
     EXPECT_EQ(request.sub, 400);
     EXPECT_EQ(request.body, Bytes(Body().u32(77)));
+    pumpFor(30);
+    EXPECT_EQ(sink.joined(), "");
 }
 
 TEST_F(GPLoginMissionTest, ScoreRefreshSendsFromTheConnectThreadAndTheSignedResultArrivesOnTheMainLoop) {
