@@ -4,7 +4,9 @@ namespace devhall {
 
 bool HallContext::prepare(std::string& error) {
     if (!loadHallConfigFile(options.configPath, config, error)) return false;
-    if (!config.placeRooms(options.bindHost, options.roomBasePort, error)) return false;
+    // Rooms advertise the bind address; listening on every address, they name loopback.
+    const bool everywhere = options.bindHost == "0.0.0.0" || options.bindHost == "::";
+    if (!config.placeRooms(everywhere ? "127.0.0.1" : options.bindHost, options.roomBasePort, error)) return false;
     CHallStore::Options storeOptions;
     storeOptions.path = options.databasePath;
     storeOptions.limits = options.fastPasswordHash ? PasswordHashLimits::Minimum : PasswordHashLimits::Interactive;
