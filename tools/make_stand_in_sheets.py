@@ -3,13 +3,13 @@
 whose frames have the sizes listed below, packed in rows on a texture that is not shipped
 (the engine makes a virtual texture of the declared size), and the logon background picture.
 
-Run from anywhere: python3 resources/make_stand_in_sheets.py. The output is deterministic.
+Run from anywhere: python3 tools/make_stand_in_sheets.py. The output is deterministic.
 """
 import os
 import struct
 import zlib
 
-ROOT = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "resources")
 
 
 def pair(name, count, size, first=1, digits=2):
