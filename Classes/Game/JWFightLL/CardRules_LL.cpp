@@ -62,7 +62,10 @@ uint8_t cardType(const uint8_t cards[], unsigned count) {
 
     uint64_t set;
     if (deckSet(cards, count, set)) return cardTypeOfSet(set, count);
+    return cardTypeByAnalysis(cards, count);
+}
 
+uint8_t cardTypeByAnalysis(const uint8_t cards[], unsigned count) {
     uint8_t sorted[L::MAX_COUNT];
     std::memcpy(sorted, cards, count);
     sortByValue(sorted, count);

@@ -113,6 +113,10 @@ void analyse(const uint8_t cards[], unsigned count, tagAnalyseResult_LL& result)
 
 uint8_t cardType(const uint8_t cards[], unsigned count);
 
+// The type of three to twenty cards by the analysis of their sorted copy: the way for any
+// bytes (empty slots, a card listed twice).
+uint8_t cardTypeByAnalysis(const uint8_t cards[], unsigned count);
+
 // The type of three to twenty distinct cards of the deck given as a set; the same answer
 // as the analysis of the sorted list gives.
 uint8_t cardTypeOfSet(uint64_t set, unsigned n);

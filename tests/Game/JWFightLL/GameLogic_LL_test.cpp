@@ -2,6 +2,8 @@
 // Fight the Landlord rules.
 #include "Game/JWFightLL/GameLogic_LL.h"
 
+#include "Game/JWFightLL/CardRules_LL.h"
+
 #include "tests/Game/JWFightLL/PlayGenerator_LL.h"
 #include "tests/Game/JWFightLL/ReferenceRules_LL.h"
 
@@ -300,11 +302,13 @@ TEST(GameLogicLL, EveryPlayOfUpToFiveCardsMatchesTheReference) {
     const auto check = [&](int n) {
         const uint8_t want = referenceType(count, n, true);
         const uint8_t got = logic.GetCardType(cards, uint8_t(n));
+        // The analysis, which bytes that are no cards of one deck take, agrees too.
+        const uint8_t analysed = n >= 3 ? logic_ll::cardTypeByAnalysis(cards, unsigned(n)) : want;
         ++checked;
-        if (got != want && ++failures <= 10) {
+        if ((got != want || analysed != want) && ++failures <= 10) {
             std::string text;
             for (int i = 0; i < n; ++i) text += " " + std::to_string(cards[i]);
-            ADD_FAILURE() << "cards" << text << ": got " << int(got) << " want " << int(want);
+            ADD_FAILURE() << "cards" << text << ": got " << int(got) << " / " << int(analysed) << " want " << int(want);
         }
     };
     for (int a = 0; a < 54; ++a) {
@@ -372,6 +376,9 @@ TEST(GameLogicLL, LongerPlaysMatchTheReference) {
         const uint8_t want = referenceType(cards);
         ++seen[want];
         ASSERT_EQ(typeOf(logic, cards), want) << "round " << round;
+        if (cards.size() >= 3) {
+            ASSERT_EQ(logic_ll::cardTypeByAnalysis(cards.data(), unsigned(cards.size())), want) << "round " << round;
+        }
     }
     for (int t = 1; t <= 13; ++t) EXPECT_GT(seen[t], 0) << "type " << t;
 }
