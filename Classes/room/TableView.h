@@ -101,8 +101,6 @@ private:
     bool m_bLockerFlag = false;
     bool m_bPlayFlag = false;
     bool m_bFocusFrame = false;
-    uint16_t m_wReserved = 0;   // stays zero
-    uint32_t m_dwReserved = 0;  // stays zero
     uint16_t m_wTableID = 0;
     uint16_t m_wChairCount = 0;
     std::vector<IClientUserItem*> m_pIClientUserItem;  // by chair, m_wChairCount of them
