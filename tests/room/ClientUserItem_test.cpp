@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -44,6 +45,10 @@ struct RateCase {
     uint32_t play;
     float winRate, lostRate, drawRate, fleeRate;
 };
+
+void PrintTo(const RateCase& c, std::ostream* os) {
+    *os << c.win << "/" << c.lost << "/" << c.draw << "/" << c.flee;
+}
 
 class ClientUserItemRateTest : public ::testing::TestWithParam<RateCase> {};
 

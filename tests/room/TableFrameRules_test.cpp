@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,8 @@ struct PlayerRuleCase {
     const char* refusal;  // format of the expected message, or null when allowed
 };
 
+void PrintTo(const PlayerRuleCase& c, std::ostream* os) { *os << c.name; }
+
 class TableRuleCaseTest : public TableRulesTest,
                           public ::testing::WithParamInterface<PlayerRuleCase> {};
 
@@ -250,6 +253,8 @@ struct SearchCase {
     bool found;
     uint16_t table, chair;
 };
+
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
 // Tables of 3 chairs: 0 has 1 empty (chair 2), 1 has 2 empty (chairs 1, 2), 2 is empty,
 // 3 is full; table 1 is locked.
@@ -375,6 +380,8 @@ struct SeatCase {
     bool allowed;
     const char* prompt;
 };
+
+void PrintTo(const SeatCase& c, std::ostream* os) { *os << c.name; }
 
 class SitDownTest : public TableRulesTest, public ::testing::WithParamInterface<SeatCase> {};
 

@@ -337,6 +337,8 @@ protected:
 };
 
 TEST_F(GameUserManagerTest, ChairsFrom300OnAreRefusedSilently) {
+    ASSERT_TRUE(manager.DeleteUserItem(manager.ActiveUserItem(Seated(9, 0), NoFace(), CP_NORMAL, nullptr)));
+    sink.events.clear();
     const uint16_t refused[] = {300, 301, INVALID_CHAIR};
     for (uint16_t chair : refused) {
         EXPECT_EQ(nullptr, manager.ActiveUserItem(Seated(1, chair), NoFace(), CP_NORMAL, nullptr));
@@ -345,6 +347,7 @@ TEST_F(GameUserManagerTest, ChairsFrom300OnAreRefusedSilently) {
     EXPECT_TRUE(sink.events.empty());
     EXPECT_EQ(0u, SeatedCount());
     EXPECT_TRUE(LookonIDs().empty());
+    EXPECT_EQ(1u, manager.GetStoredCount());  // the stored record was not taken
     EXPECT_NE(nullptr, manager.ActiveUserItem(Seated(1, 299), NoFace(), CP_NORMAL, nullptr));
 }
 
