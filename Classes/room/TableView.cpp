@@ -13,7 +13,7 @@ uint16_t CTableView::GetNullChairCount(uint16_t& firstEmpty) const {
     firstEmpty = INVALID_CHAIR;
     uint16_t count = 0;
     for (uint16_t chair = 0; chair < m_wChairCount; ++chair) {
-        if (m_pIClientUserItem[chair]) continue;
+        if (GetClientUserItem(chair)) continue;
         if (firstEmpty == INVALID_CHAIR) firstEmpty = chair;
         ++count;
     }
@@ -23,16 +23,17 @@ uint16_t CTableView::GetNullChairCount(uint16_t& firstEmpty) const {
 void CTableView::InitTableView(uint16_t tableID, uint16_t chairCount, ITableViewFrame* frame) {
     m_wTableID = tableID;
     m_wChairCount = chairCount < MAX_CHAIR ? chairCount : static_cast<uint16_t>(MAX_CHAIR);
-    m_pIClientUserItem.assign(m_wChairCount, nullptr);
+    m_pIClientUserItem.clear();  // made with the first user seated
     m_pITableViewFrame = frame;
 }
 
 IClientUserItem* CTableView::GetClientUserItem(uint16_t chair) const {
-    return chair < m_wChairCount ? m_pIClientUserItem[chair] : nullptr;
+    return chair < m_pIClientUserItem.size() ? m_pIClientUserItem[chair] : nullptr;
 }
 
 bool CTableView::SetClientUserItem(uint16_t chair, IClientUserItem* user) {
     if (chair >= m_wChairCount) return false;
+    if (m_pIClientUserItem.empty()) m_pIClientUserItem.assign(m_wChairCount, nullptr);
     m_pIClientUserItem[chair] = user;
     UpdateFrame();
     return true;

@@ -103,7 +103,9 @@ private:
     bool m_bFocusFrame = false;
     uint16_t m_wTableID = 0;
     uint16_t m_wChairCount = 0;
-    std::vector<IClientUserItem*> m_pIClientUserItem;  // by chair, m_wChairCount of them
+    // By chair: none until the first user is seated, then m_wChairCount of them, so that a
+    // room of many empty tables costs little.
+    std::vector<IClientUserItem*> m_pIClientUserItem;
     ITableViewFrame* m_pITableViewFrame = nullptr;
 };
 

@@ -140,6 +140,23 @@ TEST(TableFrameTest, AnsweringFrameReachesItsViewsAndReconfiguresThem) {
     EXPECT_EQ(4, frame.GetNullChairCount(0, first));
 }
 
+TEST(TableFrameTest, LargestConfigurationAPeerCanSendIsTakenWithChairsCutToTheSlots) {
+    CountingFrame frame;
+    EXPECT_TRUE(frame.ConfigTableFrame(0xFFFF, 0xFFFF, 0, 0, 0));
+    EXPECT_EQ(0xFFFF, frame.GetTableCount());
+    EXPECT_EQ(0xFFFF, frame.GetChairCount());
+    ITableView* last = frame.GetTableViewItem(0xFFFE);
+    ASSERT_NE(nullptr, last);
+    EXPECT_EQ(nullptr, frame.GetTableViewItem(0xFFFF));
+    CClientUserItem user;
+    EXPECT_TRUE(last->SetClientUserItem(299, &user));
+    EXPECT_FALSE(last->SetClientUserItem(300, &user));
+    uint16_t first = 0;
+    EXPECT_EQ(299, last->GetNullChairCount(first));
+    EXPECT_EQ(MAX_CHAIR, frame.GetNullChairCount(0, first));
+    EXPECT_EQ(0, first);
+}
+
 TEST(TableFrameTest, SeatBookkeepingTouchesOnlyRealPlaces) {
     CountingFrame frame;
     frame.ConfigTableFrame(2, CHAIR_NO_PLACE + 1, 0, 0, 0);
