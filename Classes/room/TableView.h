@@ -213,8 +213,9 @@ struct tagSeatDecision {
     std::string strPrompt;
 };
 
-// Sit-down checks: serving, not the pending request, not playing, the right to play, the
-// table rule (real seats only), the lock (unprivileged players, when checkLock).
+// Sit-down checks: serving, neither the table nor the chair of the pending request (each
+// when valid), not playing, the right to play, the table rule (real seats only), the lock
+// (unprivileged players, when checkLock). The player (context.pMeUserItem) is required.
 tagSeatDecision EfficacySitDown(const tagTableRuleContext& context, uint16_t table, uint16_t chair,
                                 bool checkLock);
 // Stand-up checks: serving, another seat than the pending request, not in a running game.
