@@ -408,11 +408,11 @@ TEST(MessageHallServer, VerifyChecksTheStoredLogonDigestAndRoomsComeFromTheConfi
     context.online.set(6, 33);
     const MessageRooms rooms = CMessageHallServer::roomsOf(context);
     ASSERT_EQ(2u, rooms.online.size());
-    EXPECT_EQ(5, rooms.online[0].wServerID);
-    EXPECT_EQ(0u, rooms.online[0].dwOnLineCount);
-    EXPECT_EQ(33u, rooms.online[1].dwOnLineCount);
-    ASSERT_EQ(1u, rooms.matches.size());
-    EXPECT_EQ(6, rooms.matches[0].wServerID);
+    EXPECT_EQ(5, +rooms.online[0].wServerID);
+    EXPECT_EQ(0u, +rooms.online[0].dwOnLineCount);
+    EXPECT_EQ(33u, +rooms.online[1].dwOnLineCount);
+    ASSERT_EQ(1u, +rooms.matches.size());
+    EXPECT_EQ(6, +rooms.matches[0].wServerID);
 
     // Registered with the process: the logged-on user's mission is verified by the store,
     // one with a wrong digest is turned away.

@@ -126,9 +126,9 @@ TEST(GPAnnouncementVerifyTest, TheVerifyRecordCarriesTheUserOfTheGlobalRecord) {
 
     // A later logon is taken when the mission next starts a connect loop from the main loop.
     user->dwUserID = 77;
-    EXPECT_EQ(0x01020304u, mission.verifyRecord().dwUserID);
+    EXPECT_EQ(0x01020304u, +mission.verifyRecord().dwUserID);
     mission.refreshVerifyRecord();
-    EXPECT_EQ(77u, mission.verifyRecord().dwUserID);
+    EXPECT_EQ(77u, +mission.verifyRecord().dwUserID);
     *user = saved;
 }
 
