@@ -31,9 +31,11 @@ void copyText(char* field, size_t width, const std::string& text) {
     std::memcpy(field, text.data(), std::min(text.size(), width - 1));
 }
 
-void copyUTF16(uint16_t* field, size_t units, const std::string& ascii) {
-    std::memset(field, 0, units * 2);
-    for (size_t i = 0; i < ascii.size() && i + 1 < units; ++i) field[i] = static_cast<uint8_t>(ascii[i]);
+// The field sits inside a packed record: written byte by byte, never through a uint16_t*.
+void copyUTF16(void* field, size_t units, const std::string& ascii) {
+    auto* bytes = static_cast<uint8_t*>(field);
+    std::memset(bytes, 0, units * 2);
+    for (size_t i = 0; i < ascii.size() && i + 1 < units; ++i) bytes[2 * i] = static_cast<uint8_t>(ascii[i]);
 }
 
 CMD_GP_LogonAccountsRequest logonRequest(const std::string& account, const std::string& password) {
@@ -138,10 +140,10 @@ TEST_F(LogonServerTest, LogonByAccountSendsTheUserTheGameListAndTheFinish) {
     ASSERT_EQ(success, 0);
     ASSERT_GE(reads[0].body.size(), sizeof(CMD_GP_LogonSuccess));
     const auto user = recordOf<CMD_GP_LogonSuccess>(reads[0].body);
-    EXPECT_EQ(user.dwUserID, kDemo01);
-    EXPECT_EQ(user.lUserScore, 500000);
-    EXPECT_EQ(user.lUserInsure, 200000);
-    EXPECT_EQ(user.dwFirstLogonValue, 11001u);  // the game id
+    EXPECT_EQ(+user.dwUserID, kDemo01);
+    EXPECT_EQ(+user.lUserScore, 500000);
+    EXPECT_EQ(+user.lUserInsure, 200000);
+    EXPECT_EQ(+user.dwFirstLogonValue, 11001u);  // the game id
 
     const int config = client.waitFor(MDM_GP_SERVER_LIST, SUB_GP_LIST_CONFIG);
     ASSERT_GE(config, 0);
@@ -207,7 +209,7 @@ TEST_F(LogonServerTest, LogonByGameID) {
         ask(client, MDM_GP_LOGON, SUB_GP_LOGON_GAMEID, request);
         const int at = client.waitFor(MDM_GP_LOGON, SUB_GP_LOGON_SUCCESS);
         ASSERT_GE(at, 0);
-        EXPECT_EQ(recordOf<CMD_GP_LogonSuccess>(client.read(at).body).dwUserID, kDemo02);
+        EXPECT_EQ(+recordOf<CMD_GP_LogonSuccess>(client.read(at).body).dwUserID, kDemo02);
         EXPECT_GE(client.waitFor(MDM_GP_LOGON, SUB_GP_LOGON_FINISH), 0);
     }
     copyUTF16(request.szPassword, LEN_GP_MD5, digest("654321"));  // the bank password, not the logon one
@@ -264,7 +266,8 @@ TEST_F(LogonServerTest, ServerListOfAKindWithOnlineCountsAndFinish) {
             for (uint16_t i = 0; i < count; ++i) {
                 const auto entry = recordOf<tagOnLineInfoServer>(read.body, 2 + 6u * i);
                 if (entry.wServerID == 7) {
-                    EXPECT_EQ(entry.dwOnLineCount, 12u);
+                    const uint32_t onLine = entry.dwOnLineCount;  // packed: read by value
+                    EXPECT_EQ(onLine, 12u);
                     online = true;
                 }
             }
@@ -273,9 +276,9 @@ TEST_F(LogonServerTest, ServerListOfAKindWithOnlineCountsAndFinish) {
     ASSERT_EQ(servers.size(), 4u);  // trial, novice, expert, match
     std::set<int> ports;
     for (const tagGameServer& s : servers) {
-        EXPECT_EQ(s.wKindID, 2000);
+        EXPECT_EQ(+s.wKindID, 2000);
         EXPECT_STREQ(s.szServerAddr, "127.0.0.1");
-        EXPECT_EQ(s.wServerPort, 9200 + m_context.config.findRoom(s.wServerID)->portOffset);
+        EXPECT_EQ(+s.wServerPort, 9200 + m_context.config.findRoom(+s.wServerID)->portOffset);
         ports.insert(s.wServerPort);
     }
     EXPECT_EQ(ports.size(), 4u);
@@ -300,9 +303,9 @@ TEST_F(LogonServerTest, OnlineUpdateAndServerUpdateOfKinds) {
         ASSERT_GE(at, 0);
         const Bytes& b = client.read(at).body;
         ASSERT_EQ(b.size(), 2u + 2 * 6u);
-        EXPECT_EQ(recordOf<tagOnLineInfoServer>(b, 2).wServerID, 1);
-        EXPECT_EQ(recordOf<tagOnLineInfoServer>(b, 2).dwOnLineCount, 7u);
-        EXPECT_EQ(recordOf<tagOnLineInfoServer>(b, 8).wServerID, 2);
+        EXPECT_EQ(+recordOf<tagOnLineInfoServer>(b, 2).wServerID, 1);
+        EXPECT_EQ(+recordOf<tagOnLineInfoServer>(b, 2).dwOnLineCount, 7u);
+        EXPECT_EQ(+recordOf<tagOnLineInfoServer>(b, 8).wServerID, 2);
     }
     const uint16_t kinds[] = {1003, 4242};
     ScriptedClient client;
@@ -322,8 +325,8 @@ TEST_F(LogonServerTest, ScoreRefresh) {
     ASSERT_GE(at, 0);
     ASSERT_EQ(client.read(at).body.size(), 10u);
     const auto result = recordOf<CMD_GP_ScoreResult>(client.read(at).body);
-    EXPECT_EQ(result.lUserScore, 50000000);
-    EXPECT_EQ(result.lUserInsure, 100000000);
+    EXPECT_EQ(+result.lUserScore, 50000000);
+    EXPECT_EQ(+result.lUserInsure, 100000000);
 
     ScriptedClient unknown;  // no answer exists for an unknown user: the connection closes
     ask(unknown, MDM_GP_USER_SCORE, SUB_GP_QUERY_SCORE, CMD_GP_UserIDRequest{4242});
@@ -389,8 +392,8 @@ TEST_F(LogonServerTest, BankMovesAndEveryRefusalWithItsText) {
         const auto result = recordOf<CMD_GP_UserInsureResult>(body);
         // A refusal for a wrong logon password tells nothing about the account.
         const bool anonymous = c.text == logontext::kBankLogon;
-        EXPECT_EQ(result.lUserInsure, anonymous ? 0 : c.insure) << c.name;
-        EXPECT_EQ(result.lUserScore, anonymous ? 0 : c.score) << c.name;
+        EXPECT_EQ(+result.lUserInsure, anonymous ? 0 : c.insure) << c.name;
+        EXPECT_EQ(+result.lUserScore, anonymous ? 0 : c.score) << c.name;
         EXPECT_EQ(gbk_utf8(textAt(body, 12)), c.text) << c.name;
         StoreUser stored;
         ASSERT_TRUE(m_context.store.findUser(kDemo02, stored));
@@ -522,6 +525,52 @@ TEST_F(LogonServerTest, ConnectionsAreBoundedAndIdleOnesClosed) {
     ScriptedClient client;
     ask(client, MDM_GP_LOGON, SUB_GP_LOGON_ACCOUNTS, logonRequest("demo01", "123456"));
     EXPECT_GE(client.waitFor(MDM_GP_LOGON, SUB_GP_LOGON_FINISH), 0);
+}
+
+TEST(LogonServerPool, ASlowPasswordCheckDoesNotHoldUpOtherConnections) {
+    plat::setLogEcho(false);
+    // One account hashed with the interactive limits, as the running hall hashes them.
+    HallContext context;
+    std::string error;
+    ASSERT_TRUE(loadHallConfigFile(PLAZA_DEVHALL_CONFIG, context.config, error)) << error;
+    ASSERT_TRUE(context.config.placeRooms("127.0.0.1", 9200, error)) << error;
+    CHallStore::Options options;
+    options.path = ":memory:";
+    options.limits = PasswordHashLimits::Interactive;
+    options.demoAccounts = {{"slow01", "123456", "123456", 1000, 0}};
+    ASSERT_TRUE(context.store.open(options, error)) << error;
+    CLogonServer::Options serverOptions;
+    serverOptions.port = 0;
+    CLogonServer server(context, serverOptions);
+    ASSERT_TRUE(server.start(error)) << error;
+
+    ScriptedClient slow, quick;
+    ASSERT_TRUE(slow.connect(server.port()));
+    ASSERT_TRUE(quick.connect(server.port()));
+    ASSERT_TRUE(slow.send(MDM_GP_LOGON, SUB_GP_LOGON_ACCOUNTS, logonRequest("slow01", "123456")));
+    ASSERT_TRUE(quick.send(MDM_GP_USER_SCORE, SUB_GP_QUERY_SCORE, CMD_GP_UserIDRequest{1001}));
+    ASSERT_GE(quick.waitFor(MDM_GP_USER_SCORE, SUB_GP_QUERY_SCORE_RESULT), 0);
+    EXPECT_TRUE(slow.reads().empty());  // still hashing when the other answer came
+    EXPECT_GE(slow.waitFor(MDM_GP_LOGON, SUB_GP_LOGON_FINISH, 5000), 0);
+}
+
+TEST_F(LogonServerTest, CommandsOfOneConnectionAreAnsweredInOrder) {
+    ScriptedClient client;
+    ASSERT_TRUE(client.connect(m_server->port()));
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(client.send(MDM_GP_USER_SCORE, SUB_GP_QUERY_SCORE, CMD_GP_UserIDRequest{kDemo01}));
+        ASSERT_TRUE(client.send(MDM_GP_SERVER_LIST, SUB_GP_GET_SERVER_LIST, CMD_GP_GetServerList{2005, kDemo01}));
+    }
+    ASSERT_TRUE(devhalltest::pumpUntil([&] {
+        return std::count_if(client.reads().begin(), client.reads().end(),
+                             [](const auto& r) { return r.sub == SUB_GP_LIST_FINISH; }) == 5;
+    }));
+    std::vector<int> subs;
+    for (const auto& read : client.reads()) {
+        if (read.sub == SUB_GP_QUERY_SCORE_RESULT || read.sub == SUB_GP_LIST_FINISH) subs.push_back(read.sub);
+    }
+    const std::vector<int> expected = {111, 104, 111, 104, 111, 104, 111, 104, 111, 104};
+    EXPECT_EQ(subs, expected);
 }
 
 }  // namespace

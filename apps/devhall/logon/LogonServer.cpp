@@ -1,24 +1,40 @@
 #include "apps/devhall/logon/LogonServer.h"
 
+#include <algorithm>
+
 #include "apps/devhall/logon/LogonSession.h"
 #include "engine/base/Log.h"
 
 namespace devhall {
 
-// A session that reports its connection's activity to the idle watch.
-class CLogonServer::Watched : public IConnectionHandler {
+// The handler of one connection on the network thread: it only hands over.
+class CLogonServer::Receiver : public IConnectionHandler {
 public:
-    Watched(CLogonServer& server, HallContext& context) : m_server(server), m_session(context) {}
-    void onOpen(IConnection& connection) override { m_server.touch(connection, true); }
+    explicit Receiver(CLogonServer& server) : m_server(server) {}
+    void onOpen(IConnection& connection) override { m_server.opened(connection); }
     bool onCommand(IConnection& connection, int main, int sub, const uint8_t* body, int size) override {
-        m_server.touch(connection, false);
-        return m_session.onCommand(connection, main, sub, body, size);
+        return m_server.received(connection, main, sub, body, size);
     }
-    void onClose(IConnection& connection) override { m_server.forget(connection); }
+    void onClose(IConnection& connection) override { m_server.closed(connection); }
 
 private:
     CLogonServer& m_server;
-    CLogonSession m_session;
+};
+
+// The connection as a worker's session sees it: every call goes through the server, which
+// knows whether the connection is still open.
+class CLogonServer::Reply : public IConnection {
+public:
+    Reply(CLogonServer& server, int id) : m_server(server), m_nId(id) {}
+    bool send(int main, int sub, const void* data, int size) override {
+        return m_server.sendTo(m_nId, main, sub, data, size);
+    }
+    void close() override { m_server.closeConnection(m_nId); }
+    int id() const override { return m_nId; }
+
+private:
+    CLogonServer& m_server;
+    int m_nId;
 };
 
 CLogonServer::CLogonServer(HallContext& context, Options options) : m_context(context), m_options(std::move(options)) {}
@@ -34,12 +50,13 @@ bool CLogonServer::start(std::string& error) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bStopping = false;
     }
-    if (!m_server.start(options, [this] { return std::make_unique<Watched>(*this, m_context); })) {
+    if (!m_server.start(options, [this] { return std::make_unique<Receiver>(*this); })) {
         error = m_server.error();
         return false;
     }
     m_context.logonPort = m_server.port();
-    m_watch = std::thread([this] { watchIdle(); });
+    for (int i = 0; i < std::max(1, m_options.workers); ++i) m_workers.emplace_back([this] { work(); });
+    m_watcher = std::thread([this] { watchIdle(); });
     return true;
 }
 
@@ -49,41 +66,110 @@ void CLogonServer::stop() {
         m_bStopping = true;
     }
     m_wake.notify_all();
-    if (m_watch.joinable()) m_watch.join();
+    m_watch.notify_all();
+    // Workers finish the command they run (their answers still reach the network thread,
+    // which runs until the packet server stops); queued commands are dropped.
+    for (auto& worker : m_workers) worker.join();
+    m_workers.clear();
+    if (m_watcher.joinable()) m_watcher.join();
     m_server.stop();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_live.clear();
+    m_ready.clear();
     m_context.logonPort = 0;
 }
 
-void CLogonServer::touch(IConnection& connection, bool open) {
+void CLogonServer::opened(IConnection& connection) {
+    auto session = std::make_shared<CLogonSession>(m_context);
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto now = std::chrono::steady_clock::now();
-    if (open) {
-        m_live[connection.id()] = Entry{&connection, now};
-        return;
-    }
-    const auto it = m_live.find(connection.id());
-    if (it != m_live.end()) it->second.last = now;
+    m_live[connection.id()] = Live{&connection, std::move(session), std::chrono::steady_clock::now(), {}, false};
 }
 
-void CLogonServer::forget(IConnection& connection) {
+bool CLogonServer::received(IConnection& connection, int main, int sub, const uint8_t* body, int size) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_live.find(connection.id());
+    if (it == m_live.end() || m_bStopping) return false;
+    Live& live = it->second;
+    if (static_cast<int>(live.commands.size()) >= m_options.maxQueuedCommands) {
+        plat::log("CLogonServer: connection %d sends faster than it is answered, closed", connection.id());
+        return false;
+    }
+    live.last = std::chrono::steady_clock::now();
+    live.commands.push_back(Command{main, sub, std::vector<uint8_t>(body, body + size)});
+    if (!live.busy && live.commands.size() == 1) {
+        m_ready.push_back(connection.id());
+        m_wake.notify_one();
+    }
+    return true;
+}
+
+void CLogonServer::closed(IConnection& connection) {
+    // After this the connection may be gone: nothing reaches it any more.
     std::lock_guard<std::mutex> lock(m_mutex);
     m_live.erase(connection.id());
 }
 
+bool CLogonServer::sendTo(int id, int main, int sub, const void* data, int size) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_live.find(id);
+    // The connection stays alive while its entry exists: closed() waits for this lock.
+    return it != m_live.end() && it->second.connection->send(main, sub, data, size);
+}
+
+void CLogonServer::closeConnection(int id) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_live.find(id);
+    if (it != m_live.end()) it->second.connection->close();
+}
+
+void CLogonServer::work() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_bStopping || !m_ready.empty(); });
+        if (m_bStopping) return;
+        const int id = m_ready.front();
+        m_ready.pop_front();
+        const auto it = m_live.find(id);
+        if (it == m_live.end() || it->second.commands.empty()) continue;
+        Live& live = it->second;
+        live.busy = true;
+        Command command = std::move(live.commands.front());
+        live.commands.pop_front();
+        const std::shared_ptr<CLogonSession> session = live.session;
+        lock.unlock();
+
+        Reply reply(*this, id);
+        const bool accepted = session->onCommand(reply, command.main, command.sub, command.body.data(),
+                                                 static_cast<int>(command.body.size()));
+        if (!accepted) reply.close();
+
+        lock.lock();
+        const auto again = m_live.find(id);
+        if (again == m_live.end()) continue;
+        again->second.busy = false;
+        if (!accepted) {
+            again->second.commands.clear();  // what came after a refusal is not answered
+        } else if (!again->second.commands.empty()) {
+            m_ready.push_back(id);
+            m_wake.notify_one();
+        }
+    }
+}
+
 void CLogonServer::watchIdle() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    const auto period = std::max(std::chrono::milliseconds(10), std::min(m_options.idle / 4, std::chrono::milliseconds(1000)));
+    const auto period =
+        std::max(std::chrono::milliseconds(10), std::min(m_options.idle / 4, std::chrono::milliseconds(1000)));
     while (!m_bStopping) {
-        m_wake.wait_for(lock, period, [this] { return m_bStopping; });
+        m_watch.wait_for(lock, period, [this] { return m_bStopping; });
         if (m_bStopping) break;
         const auto now = std::chrono::steady_clock::now();
-        for (auto& [id, entry] : m_live) {
-            if (now - entry.last < m_options.idle) continue;
-            // The entry leaves the map only in onClose, which waits for this lock: the
-            // connection is alive while we hold it. close() only queues the close.
+        for (auto& [id, live] : m_live) {
+            if (live.busy || !live.commands.empty() || now - live.last < m_options.idle) continue;
+            // close() only queues the close on the network thread.
             plat::log("CLogonServer: connection %d idle, closed", id);
-            entry.connection->close();
-            entry.last = now;  // once per period at most
+            live.connection->close();
+            live.last = now;  // once per period at most
         }
     }
 }

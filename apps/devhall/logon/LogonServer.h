@@ -1,24 +1,34 @@
 #pragma once
 // CLogonServer: the hall's logon server (default port 9185) on the packet server.
 //
-// Every connection gets a CLogonSession. The number of connections is bounded (the packet
-// server refuses more), and a connection that stays silent for the idle time is closed, so
-// clients that connect and never speak cannot hold the slots.
+// Every connection gets a CLogonSession. The network thread only receives and queues each
+// command; a small pool of workers runs the sessions, so that a request that checks a
+// password (a slow hash by design) never holds up the other connections. The commands of
+// one connection run one at a time, in the order they came; a refused command closes that
+// connection only.
 //
-// Threads: start and stop from the process's main thread; sessions run on the packet
-// server's network thread; the idle watch runs on a thread of its own.
+// Bounds: the number of connections (the packet server refuses more), the commands queued
+// per connection (a connection that floods is closed), and the idle time (a connection
+// silent that long is closed, so clients that connect and never speak cannot hold slots).
+//
+// Threads: start and stop from the process's main thread; the packet server's network
+// thread queues; the workers and the idle watch run on threads of their own.
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "apps/devhall/hall/HallContext.h"
 #include "apps/devhall/hall/IHallServer.h"
 #include "apps/devhall/net/PacketServer.h"
 
 namespace devhall {
+
+class CLogonSession;
 
 class CLogonServer : public IHallServer {
 public:
@@ -27,6 +37,8 @@ public:
         int port = 9185;
         int maxConnections = 64;
         std::chrono::milliseconds idle{30000};
+        int workers = 4;
+        int maxQueuedCommands = 16;  // per connection
     };
 
     CLogonServer(HallContext& context, Options options);
@@ -40,27 +52,45 @@ public:
     // Connections currently open (for tests and the log).
     int connectionCount() const { return m_server.connectionCount(); }
 
-    // Idle bookkeeping, called by the sessions' wrapper on the network thread.
-    class Watched;
-    void touch(IConnection& connection, bool open);
-    void forget(IConnection& connection);
+    // What the network thread reports (through the handler each connection gets).
+    class Receiver;
+    class Reply;
+    void opened(IConnection& connection);
+    bool received(IConnection& connection, int main, int sub, const uint8_t* body, int size);
+    void closed(IConnection& connection);
 
 private:
+    struct Command {
+        int main;
+        int sub;
+        std::vector<uint8_t> body;
+    };
+    struct Live {
+        IConnection* connection;
+        std::shared_ptr<CLogonSession> session;
+        std::chrono::steady_clock::time_point last;
+        std::deque<Command> commands;
+        bool busy = false;  // a worker runs one of its commands
+    };
+
+    void work();
     void watchIdle();
+    // Under m_mutex: the connection's send or close, when it is still open.
+    bool sendTo(int id, int main, int sub, const void* data, int size);
+    void closeConnection(int id);
 
     HallContext& m_context;
     Options m_options;
     CPacketServer m_server;
 
-    struct Entry {
-        IConnection* connection;
-        std::chrono::steady_clock::time_point last;
-    };
     std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::map<int, Entry> m_live;  // by connection id
+    std::condition_variable m_wake;   // workers: a connection has commands
+    std::condition_variable m_watch;  // idle watch: stop
+    std::map<int, Live> m_live;       // by connection id
+    std::deque<int> m_ready;          // connections with commands and no worker
     bool m_bStopping = false;
-    std::thread m_watch;
+    std::vector<std::thread> m_workers;
+    std::thread m_watcher;
 };
 
 }  // namespace devhall

@@ -224,7 +224,12 @@ bool CHallStore::seed(const Options& options, std::string& error) {
         account.logonDigest = digestOf(demo.password);
         account.insureDigest = digestOf(demo.bankPassword);
         account.gender = 1;
-        const StoreResult result = insertAccount(account, demo.score, demo.insure, true, nullptr);
+        std::string logonHash, insureHash;
+        if (!hash(account.logonDigest, logonHash) || !hash(account.insureDigest, insureHash)) {
+            error = "cannot hash the password of the demo account \"" + demo.account + "\"";
+            return false;
+        }
+        const StoreResult result = insertAccount(account, logonHash, insureHash, demo.score, demo.insure, nullptr);
         if (result != StoreResult::Ok) {
             error = "cannot seed the demo account \"" + demo.account + "\"";
             return false;
@@ -241,7 +246,7 @@ bool CHallStore::seed(const Options& options, std::string& error) {
         NewAccount bot;
         bot.account = (i < 10 ? "bot0" : "bot") + std::to_string(i);
         StoreUser created;
-        if (insertAccount(bot, 100000, 0, false, &created) != StoreResult::Ok) {
+        if (insertAccount(bot, kNoLogon, kNoLogon, 100000, 0, &created) != StoreResult::Ok) {
             error = "cannot seed the bot accounts";
             return false;
         }
@@ -288,13 +293,9 @@ bool CHallStore::verify(const std::string& hash, const std::string& digest) {
     return crypto_pwhash_str_verify(hash.c_str(), digest.data(), digest.size()) == 0;
 }
 
-StoreResult CHallStore::insertAccount(const NewAccount& account, int64_t score, int64_t insure, bool canLogOn,
+StoreResult CHallStore::insertAccount(const NewAccount& account, const std::string& logonHash,
+                                      const std::string& insureHash, int64_t score, int64_t insure,
                                       StoreUser* created) {
-    std::string logonHash = kNoLogon;
-    std::string insureHash = kNoLogon;
-    if (canLogOn && (!hash(account.logonDigest, logonHash) || !hash(account.insureDigest, insureHash))) {
-        return StoreResult::Failed;
-    }
     Transaction transaction(m_db);
     if (!transaction.open()) return StoreResult::Failed;
     {
@@ -354,45 +355,70 @@ bool CHallStore::loadUser(const char* where, int64_t key, StoreUser& out, std::s
     return true;
 }
 
-StoreResult CHallStore::registerAccount(const NewAccount& account, StoreUser* created) {
+StoreResult CHallStore::loadCredentials(const char* where, int64_t key, StoreUser& user, std::string* logonHash,
+                                        std::string* insureHash) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_db) return StoreResult::Failed;
+    return loadUser(where, key, user, logonHash, insureHash) ? StoreResult::Ok : StoreResult::BadCredentials;
+}
+
+StoreResult CHallStore::checkLogon(uint32_t userID, const std::string& logonDigest, StoreUser* user) {
+    StoreUser found;
+    std::string logonHash;
+    const StoreResult loaded = loadCredentials("user_id", userID, found, &logonHash, nullptr);
+    if (loaded != StoreResult::Ok) return loaded;
+    if (!verify(logonHash, logonDigest)) return StoreResult::BadCredentials;
+    if (user) *user = found;
+    return StoreResult::Ok;
+}
+
+StoreResult CHallStore::registerAccount(const NewAccount& account, StoreUser* created) {
     if (!isDigest(account.logonDigest) || !isDigest(account.insureDigest)) return StoreResult::BadCredentials;
     {
         // Refuse a taken name before paying for two hashes; the insert checks again.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_db) return StoreResult::Failed;
         Statement exists(m_db, "SELECT 1 FROM accounts WHERE account = ?1");
         exists.bind(1, account.account);
         if (exists.step() == SQLITE_ROW) return StoreResult::DuplicateAccount;
     }
-    return insertAccount(account, m_newAccountScore, 0, true, created);
+    std::string logonHash, insureHash;
+    if (!hash(account.logonDigest, logonHash) || !hash(account.insureDigest, insureHash)) return StoreResult::Failed;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_db) return StoreResult::Failed;
+    return insertAccount(account, logonHash, insureHash, m_newAccountScore, 0, created);
 }
 
 StoreResult CHallStore::logonByAccount(const std::string& account, const std::string& logonDigest, StoreUser& out) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_db) return StoreResult::Failed;
     int64_t userID = 0;
     {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_db) return StoreResult::Failed;
         Statement select(m_db, "SELECT user_id FROM accounts WHERE account = ?1");
         select.bind(1, account);
         if (select.step() != SQLITE_ROW) return StoreResult::BadCredentials;
         userID = select.integer(0);
     }
     std::string logonHash;
-    if (!loadUser("user_id", userID, out, &logonHash, nullptr)) return StoreResult::BadCredentials;
-    return verify(logonHash, logonDigest) ? StoreResult::Ok : StoreResult::BadCredentials;
+    StoreUser found;
+    const StoreResult loaded = loadCredentials("user_id", userID, found, &logonHash, nullptr);
+    if (loaded != StoreResult::Ok) return loaded;
+    if (!verify(logonHash, logonDigest)) return StoreResult::BadCredentials;
+    out = found;
+    return StoreResult::Ok;
 }
 
 StoreResult CHallStore::logonByGameID(uint32_t gameID, const std::string& logonDigest, StoreUser& out) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_db) return StoreResult::Failed;
     std::string logonHash;
-    if (!loadUser("game_id", gameID, out, &logonHash, nullptr)) return StoreResult::BadCredentials;
-    return verify(logonHash, logonDigest) ? StoreResult::Ok : StoreResult::BadCredentials;
+    StoreUser found;
+    const StoreResult loaded = loadCredentials("game_id", gameID, found, &logonHash, nullptr);
+    if (loaded != StoreResult::Ok) return loaded;
+    if (!verify(logonHash, logonDigest)) return StoreResult::BadCredentials;
+    out = found;
+    return StoreResult::Ok;
 }
 
 StoreResult CHallStore::verifyLogon(uint32_t userID, const std::string& logonDigest) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_db) return StoreResult::Failed;
     return checkLogon(userID, logonDigest, nullptr);
 }
 
@@ -401,21 +427,14 @@ bool CHallStore::findUser(uint32_t userID, StoreUser& out) {
     return m_db && loadUser("user_id", userID, out, nullptr, nullptr);
 }
 
-StoreResult CHallStore::checkLogon(uint32_t userID, const std::string& logonDigest, StoreUser* user) {
-    StoreUser found;
-    std::string logonHash;
-    if (!loadUser("user_id", userID, found, &logonHash, nullptr)) return StoreResult::BadCredentials;
-    if (!verify(logonHash, logonDigest)) return StoreResult::BadCredentials;
-    if (user) *user = found;
-    return StoreResult::Ok;
-}
-
 StoreResult CHallStore::saveScore(uint32_t userID, const std::string& logonDigest, int64_t amount, StoreUser& after) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_db) return StoreResult::Failed;
+    // The password is checked without the lock (it is slow); the move re-reads the amounts
+    // inside its transaction.
     const StoreResult check = checkLogon(userID, logonDigest, &after);
     if (check != StoreResult::Ok) return check;
     if (amount <= 0) return StoreResult::InvalidAmount;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_db) return StoreResult::Failed;
     Transaction transaction(m_db);
     if (!transaction.open()) return StoreResult::Failed;
     StoreUser now;
@@ -432,15 +451,16 @@ StoreResult CHallStore::saveScore(uint32_t userID, const std::string& logonDiges
 
 StoreResult CHallStore::takeScore(uint32_t userID, const std::string& logonDigest, const std::string& insureDigest,
                                   int64_t amount, StoreUser& after) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_db) return StoreResult::Failed;
     std::string logonHash, insureHash;
     StoreUser found;
-    if (!loadUser("user_id", userID, found, &logonHash, &insureHash)) return StoreResult::BadCredentials;
+    const StoreResult loaded = loadCredentials("user_id", userID, found, &logonHash, &insureHash);
+    if (loaded != StoreResult::Ok) return loaded;
     if (!verify(logonHash, logonDigest)) return StoreResult::BadCredentials;
     after = found;  // the amounts go only to a caller who knows the logon password
     if (!verify(insureHash, insureDigest)) return StoreResult::WrongBankPassword;
     if (amount <= 0) return StoreResult::InvalidAmount;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_db) return StoreResult::Failed;
     Transaction transaction(m_db);
     if (!transaction.open()) return StoreResult::Failed;
     StoreUser now;
@@ -472,10 +492,10 @@ StoreResult CHallStore::changeScore(uint32_t userID, int64_t delta, StoreUser& a
 
 StoreResult CHallStore::modifyProfile(uint32_t userID, const std::string& logonDigest, uint8_t gender,
                                       const ProfileTexts& texts, const bool set[ProfileTexts::kCount + 1]) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_db) return StoreResult::Failed;
     const StoreResult check = checkLogon(userID, logonDigest, nullptr);
     if (check != StoreResult::Ok) return check;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_db) return StoreResult::Failed;
     // The column list is built from our own names; every value is bound.
     std::string sql = "UPDATE accounts SET gender = ?2";
     for (int type = 1; type <= ProfileTexts::kCount; ++type) {

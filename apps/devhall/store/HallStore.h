@@ -11,7 +11,8 @@
 // transaction each, so a refused or failed move changes nothing.
 //
 // Threads: every public call takes the store's lock; any thread may call. A call that
-// checks a password takes about as long as one hash with the chosen limits.
+// checks or makes a password hash takes about as long as one hash with the chosen limits,
+// and does that work without the lock, so other callers are not held up by it.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -142,9 +143,15 @@ private:
     bool seed(const Options& options, std::string& error);
     bool hash(const std::string& digest, std::string& out);
     bool verify(const std::string& hash, const std::string& digest);
+    // Without the lock held: loads under it, verifies (slow) after it.
     StoreResult checkLogon(uint32_t userID, const std::string& logonDigest, StoreUser* user);
+    // Takes the lock.
+    StoreResult loadCredentials(const char* where, int64_t key, StoreUser& user, std::string* logonHash,
+                                std::string* insureHash);
+    // With the lock held.
     bool loadUser(const char* where, int64_t key, StoreUser& out, std::string* logonHash, std::string* insureHash);
-    StoreResult insertAccount(const NewAccount& account, int64_t score, int64_t insure, bool canLogOn, StoreUser* created);
+    StoreResult insertAccount(const NewAccount& account, const std::string& logonHash, const std::string& insureHash,
+                              int64_t score, int64_t insure, StoreUser* created);
 
     std::mutex m_mutex;
     sqlite3* m_db = nullptr;
