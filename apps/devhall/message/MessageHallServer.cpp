@@ -1,7 +1,5 @@
 #include "apps/devhall/message/MessageHallServer.h"
 
-#include <sodium.h>
-
 #include "net/TextConvert.h"
 #include "plaza_services/GameListRecords.h"
 
@@ -27,13 +25,7 @@ MessageRooms CMessageHallServer::roomsOf(const HallContext& context) {
 }
 
 bool CMessageHallServer::checkUser(HallContext& context, uint32_t userID, const std::string& digest) {
-    if (!CHallStore::isDigest(digest)) return false;
-    std::string logonHash;
-    std::string insureHash;
-    if (!context.store.storedHashes(userID, logonHash, insureHash)) return false;
-    // The store keeps a libsodium password hash of the logon digest; anything else in the
-    // field (an account that cannot log on) never verifies.
-    return crypto_pwhash_str_verify(logonHash.c_str(), digest.data(), digest.size()) == 0;
+    return context.store.verifyLogon(userID, digest) == StoreResult::Ok;
 }
 
 bool CMessageHallServer::start(std::string& error) {
