@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -293,6 +295,41 @@ TEST_F(MessageServerTest, AnUnknownCommandOnAVerifiedConnectionClosesOnlyThatCon
     EXPECT_EQ(0, second.sink.shuts);
     second.engine.disconnect();
     ASSERT_TRUE(pumpUntil([&] { return m_server.verifiedCount() == 0; }));
+}
+
+TEST_F(MessageServerTest, ASlowVerifyHoldsUpNoOtherConnectionAndASecondRecordMeanwhileCloses) {
+    std::mutex gateMutex;
+    std::condition_variable gate;
+    bool open = false;
+    m_server.setVerifier([&](uint32_t, const std::string&) {
+        std::unique_lock<std::mutex> lock(gateMutex);
+        return gate.wait_for(lock, std::chrono::seconds(5), [&] { return open; });
+    });
+    m_server.setRooms(someRooms(2, 0));
+    ASSERT_TRUE(startServer());
+    const CMD_MS_Verify verify = goodVerify();
+    RawClient waiting;
+    RawClient impatient;
+    for (RawClient* client : {&waiting, &impatient}) {
+        ASSERT_TRUE(client->engine.connect("127.0.0.1", m_server.port()));
+        ASSERT_TRUE(client->engine.send(1, 1, &verify, sizeof(verify)));
+    }
+    ASSERT_TRUE(impatient.engine.send(1, 1, &verify, sizeof(verify)));  // before its answer
+    ASSERT_TRUE(pumpUntil([&] { return impatient.sink.shuts == 1; }));
+
+    CGRoomMission rooms("127.0.0.1", m_server.port());
+    RoomSink sink;
+    rooms.setMissionSink(&sink);
+    rooms.SendServerList();
+    ASSERT_TRUE(pumpUntil([&] { return sink.lists.size() == 1; }));
+    EXPECT_FALSE(waiting.gotSub(1, 100));
+    {
+        std::lock_guard<std::mutex> lock(gateMutex);
+        open = true;
+    }
+    gate.notify_all();
+    ASSERT_TRUE(pumpUntil([&] { return waiting.gotSub(1, 100) && m_server.verifiedCount() == 1; }));
+    EXPECT_EQ(0, waiting.sink.shuts);
 }
 
 TEST_F(MessageServerTest, ConnectionsBeyondTheBoundAreRefused) {

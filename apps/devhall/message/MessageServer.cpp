@@ -8,8 +8,6 @@ namespace devhall {
 
 namespace {
 
-enum class Stage { Fresh, RoomList, Verified };
-
 // Largest body one packet of the server carries.
 constexpr int kMaxBody = 1023;
 
@@ -28,43 +26,64 @@ bool isLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'
 
 }  // namespace
 
+// What the verify thread knows of a connection. The connection pointer is valid while it is
+// not null: the handler clears it, under the mutex, in onClose, before the connection goes.
+struct CMessageServer::Slot {
+    std::mutex mutex;
+    IConnection* connection = nullptr;
+    bool pending = false;   // a record waits for the verify thread
+    bool verified = false;  // in the announcement set
+};
+
 class CMessageServer::Handler : public IConnectionHandler {
 public:
-    explicit Handler(CMessageServer& server) : m_server(server) {}
+    explicit Handler(CMessageServer& server) : m_server(server), m_slot(std::make_shared<Slot>()) {}
+
+    void onOpen(IConnection& connection) override {
+        std::lock_guard<std::mutex> lock(m_slot->mutex);
+        m_slot->connection = &connection;
+    }
 
     bool onCommand(IConnection& connection, int main, int sub, const uint8_t* body, int size) override {
         if (main == MDM_MS_ROOM && sub == SUB_MS_ROOM_LIST) {
             if (size != 0) return false;
-            if (m_stage == Stage::Fresh) m_stage = Stage::RoomList;
             const MessageRooms rooms = m_server.currentRooms();
             return sendRecords(connection, MDM_MS_ROOM, SUB_MS_ROOM_LIST, rooms.online, true) &&
                    sendRecords(connection, MDM_MS_ROOM, SUB_MS_MATCH_ROOM, rooms.matches, false);
         }
         if (main == MDM_MS_VERIFY && sub == SUB_MS_VERIFY) {
             CMD_MS_Verify record;
-            if (!isWellFormedVerify(body, size, record) || !m_server.verify(record)) {
+            if (!isWellFormedVerify(body, size, record)) {
                 // The refusal goes out before the connection closes.
                 connection.send(MDM_MS_VERIFY, SUB_MS_VERIFY_FAILURE);
                 connection.close();
                 return true;
             }
-            if (!connection.send(MDM_MS_VERIFY, SUB_MS_VERIFY_SUCCESS)) return false;
-            if (m_stage != Stage::Verified) {
-                m_stage = Stage::Verified;
-                m_server.addVerified(&connection);
+            {
+                std::lock_guard<std::mutex> lock(m_slot->mutex);
+                if (m_slot->pending) return false;  // one record at a time
+                m_slot->pending = true;
             }
+            m_server.queueVerify(m_slot, record);
             return true;
         }
         return false;
     }
 
     void onClose(IConnection& connection) override {
-        if (m_stage == Stage::Verified) m_server.removeVerified(&connection);
+        bool wasVerified = false;
+        {
+            std::lock_guard<std::mutex> lock(m_slot->mutex);
+            wasVerified = m_slot->verified;
+            m_slot->verified = false;
+            m_slot->connection = nullptr;
+        }
+        if (wasVerified) m_server.removeVerified(&connection);
     }
 
 private:
     CMessageServer& m_server;
-    Stage m_stage = Stage::Fresh;
+    std::shared_ptr<Slot> m_slot;
 };
 
 CMessageServer::CMessageServer() = default;
@@ -82,9 +101,44 @@ MessageRooms CMessageServer::currentRooms() {
     return m_rooms;
 }
 
-bool CMessageServer::verify(const CMD_MS_Verify& record) {
-    if (!m_verifier) return true;
-    return m_verifier(record.dwUserID, std::string(record.szPassword));
+void CMessageServer::queueVerify(std::shared_ptr<Slot> slot, const CMD_MS_Verify& record) {
+    {
+        std::lock_guard<std::mutex> lock(m_verifyMutex);
+        m_verifyQueue.push_back({std::move(slot), record});
+    }
+    m_verifyWake.notify_one();
+}
+
+void CMessageServer::verifyLoop() {
+    std::unique_lock<std::mutex> lock(m_verifyMutex);
+    for (;;) {
+        m_verifyWake.wait(lock, [this] { return m_bVerifyStop || !m_verifyQueue.empty(); });
+        if (m_bVerifyStop) return;
+        PendingVerify pending = std::move(m_verifyQueue.front());
+        m_verifyQueue.pop_front();
+        lock.unlock();
+        bool accepted = true;
+        if (m_verifier) accepted = m_verifier(pending.record.dwUserID, std::string(pending.record.szPassword));
+        finishVerify(pending, accepted);
+        lock.lock();
+    }
+}
+
+void CMessageServer::finishVerify(const PendingVerify& pending, bool accepted) {
+    Slot& slot = *pending.slot;
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    slot.pending = false;
+    if (slot.connection == nullptr) return;  // closed while its record waited
+    if (!accepted) {
+        slot.connection->send(MDM_MS_VERIFY, SUB_MS_VERIFY_FAILURE);
+        slot.connection->close();
+        return;
+    }
+    slot.connection->send(MDM_MS_VERIFY, SUB_MS_VERIFY_SUCCESS);
+    if (!slot.verified) {
+        slot.verified = true;
+        addVerified(slot.connection);
+    }
 }
 
 bool CMessageServer::isWellFormedVerify(const uint8_t* body, int size, CMD_MS_Verify& out) {
@@ -158,6 +212,14 @@ bool CMessageServer::start(const Options& options) {
         m_error = m_server.error();
         return false;
     }
+    if (!m_verifyThread.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_verifyMutex);
+            m_bVerifyStop = false;
+            m_verifyQueue.clear();
+        }
+        m_verifyThread = std::thread(&CMessageServer::verifyLoop, this);
+    }
     if (options.announcementIntervalMs > 0 && !options.announcements.empty() && !m_timer.joinable()) {
         {
             std::lock_guard<std::mutex> lock(m_timerMutex);
@@ -177,7 +239,18 @@ void CMessageServer::stop() {
         m_timerWake.notify_all();
         m_timer.join();
     }
+    // The packet server first: every connection is closed (its slot forgotten) before the
+    // verify thread, which may be inside a slow check, is asked to end.
     m_server.stop();
+    if (m_verifyThread.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_verifyMutex);
+            m_bVerifyStop = true;
+            m_verifyQueue.clear();
+        }
+        m_verifyWake.notify_all();
+        m_verifyThread.join();
+    }
 }
 
 void CMessageServer::timerLoop(int intervalMs, std::vector<std::string> texts) {

@@ -19,11 +19,15 @@
 // of Options::announcements in turn. Texts are GBK; a text too long for the record is cut at
 // a character boundary to 511 bytes.
 //
-// Threads: the packet server's network thread runs the conversations, the verifier and the
-// room source; the timer runs on a thread of its own. pushAnnouncement, setRooms and the
-// counters may be called from any thread. start/stop from one controlling thread.
+// Threads: the packet server's network thread runs the conversations and the room source.
+// The verifier (which may be slow: a password hash) runs on a verify thread of its own, one
+// record at a time, so that no other connection waits for it; a connection has at most one
+// record waiting (a second one before the answer closes it), and one that closes meanwhile
+// is simply forgotten. The timer runs on a thread of its own. pushAnnouncement, setRooms and
+// the counters may be called from any thread. start/stop from one controlling thread.
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -89,11 +93,20 @@ public:
     static bool isWellFormedVerify(const uint8_t* body, int size, CMD_MS_Verify& out);
 
     class Handler;
+    struct Slot;
 
 private:
     friend class Handler;
+    struct PendingVerify {
+        std::shared_ptr<Slot> slot;
+        CMD_MS_Verify record;
+    };
+
     MessageRooms currentRooms();
-    bool verify(const CMD_MS_Verify& record);
+    // Queues a well-formed record for the verify thread.
+    void queueVerify(std::shared_ptr<Slot> slot, const CMD_MS_Verify& record);
+    void verifyLoop();
+    void finishVerify(const PendingVerify& pending, bool accepted);
     void addVerified(IConnection* connection);
     void removeVerified(IConnection* connection);
     void timerLoop(int intervalMs, std::vector<std::string> texts);
@@ -105,6 +118,12 @@ private:
     std::set<IConnection*> m_verified;
     MessageRooms m_rooms;
     std::string m_error;
+
+    std::thread m_verifyThread;
+    std::mutex m_verifyMutex;
+    std::condition_variable m_verifyWake;
+    std::deque<PendingVerify> m_verifyQueue;
+    bool m_bVerifyStop = false;
 
     std::thread m_timer;
     std::mutex m_timerMutex;
