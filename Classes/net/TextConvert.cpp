@@ -13,10 +13,31 @@ const char* const kUtf16Le = "UTF-16LE";
 
 const char* orEmpty(const char* text) { return text != nullptr ? text : ""; }
 
+// The C library loads a conversion module on the first open of a pair and unloads it when
+// the last descriptor of the pair closes. Conversions run on several threads (main loop,
+// connect threads, the hall's servers); loading and unloading modules under them again and
+// again is wasted work, so one descriptor of every pair the client uses stays open for the
+// life of the process and the modules stay loaded.
+void keepConversionModulesLoaded() {
+    // Held in a static, never closed: reachable to the end of the process, so not a leak.
+    static const std::vector<iconv_t> pinned = [] {
+        std::vector<iconv_t> descriptors;
+        const char* const encodings[] = {kUtf8, kGbk, kUtf16Le};
+        for (const char* from : encodings) {
+            for (const char* to : encodings) {
+                if (from != to) descriptors.push_back(::iconv_open(to, from));
+            }
+        }
+        return descriptors;
+    }();
+    (void)pinned;
+}
+
 // One conversion: the bytes written, or -1 on failure with *writtenBeforeFailure set to
 // the bytes converted before the offending input.
 long convertInto(const char* from, const char* to, const char* in, size_t inLen, char* out, size_t outLen,
                  size_t* writtenBeforeFailure = nullptr) {
+    keepConversionModulesLoaded();
     iconv_t converter = ::iconv_open(to, from);
     if (converter == reinterpret_cast<iconv_t>(-1)) {
         if (writtenBeforeFailure) *writtenBeforeFailure = 0;
