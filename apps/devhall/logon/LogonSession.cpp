@@ -26,12 +26,15 @@ bool fixedText(const char* field, size_t width, std::string& out) {
 
 // A UTF-16 field of n units holding ASCII (a digest); false when a unit is not ASCII or
 // the field has no terminator.
-bool asciiUTF16(const uint16_t* units, size_t n, std::string& out) {
+// The field sits inside a packed record: its units are read byte by byte (little-endian).
+bool asciiUTF16(const void* field, size_t n, std::string& out) {
+    const auto* bytes = static_cast<const uint8_t*>(field);
     out.clear();
     for (size_t i = 0; i < n; ++i) {
-        if (units[i] == 0) return true;
-        if (units[i] > 0x7f) return false;
-        out.push_back(static_cast<char>(units[i]));
+        const unsigned unit = bytes[2 * i] | (bytes[2 * i + 1] << 8);
+        if (unit == 0) return true;
+        if (unit > 0x7f) return false;
+        out.push_back(static_cast<char>(unit));
     }
     return false;
 }
