@@ -198,6 +198,10 @@ TEST_F(GPIndividualMissionTest, FailureWritesNothingAndShortAnswersAreRefused) {
     EXPECT_TRUE(feed(3, 900, Bytes(4, 0)));
     EXPECT_TRUE(feed(3, 900, Body().u32(0).units(u"A").u8('B')));
     EXPECT_EQ(sink.calls, (std::vector<std::string>{"success:2:", "success:2:A"}));
+    // A text longer than its field is cut before the first character that does not fit whole:
+    // eleven three-byte characters in the 32-byte nickname keep ten.
+    EXPECT_TRUE(feed(3, 301, Body().u32(1).item(1, std::u16string(11, u'\u4E2D'))));
+    EXPECT_EQ(std::strlen(user().szNickName), 30u);
     // A profile answer with a truncated item ends the walk there and still reports.
     EXPECT_TRUE(feed(3, 301, Body().u32(1).item(3, u"sg").u16(40).u16(1).units(u"ab")));
     EXPECT_STREQ(user().szUnderWrite, "sg");
