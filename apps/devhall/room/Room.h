@@ -1,0 +1,138 @@
+#pragma once
+// CRoom: the state and the protocol of one room server, without its network: the users of
+// the room (players and bots), the sessions of the connections, and the tables.
+//
+// A connection logs on (main 1, sub 3: user ID and password digest checked against the
+// store); the room answers logon success, the configuration (column, server, property, user
+// right, finish), the users of the room (the player's own record first), the table states
+// and logon finish, and announces the player to everyone else. A queue or sit request seats
+// the player (CRoomTable); every change of a user's seat, status or score goes to every
+// logged-on player of the room. A malformed or unknown command is refused (onCommand false:
+// that connection is closed); a connection that goes frees its user's chair and the user
+// leaves the room for everyone.
+//
+// Threads: onOpen, onCommand and onClose come from the packet server's network thread, the
+// timers from the scheduler's thread; each takes the room's lock. Everything else (the
+// CRoomTable calls, the helpers below) runs with that lock held.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "apps/devhall/config/HallConfig.h"
+#include "apps/devhall/hall/HallContext.h"
+#include "apps/devhall/net/PacketServer.h"
+#include "apps/devhall/room/RoomScheduler.h"
+#include "apps/devhall/room/TableGame.h"
+#include "room/CMD_GameServer.h"
+
+namespace devhall {
+
+class CRoomTable;
+
+// One user of the room as the room server keeps it.
+struct RoomUser {
+    uint32_t userID = 0;
+    uint32_t gameID = 0;
+    std::string nickName;  // GBK, at most LEN_NICKNAME - 1 bytes
+    uint16_t faceID = 0;
+    uint8_t gender = 0;
+    int64_t score = 0;
+    uint32_t winCount = 0;
+    uint32_t lostCount = 0;
+    uint32_t drawCount = 0;
+    uint32_t fleeCount = 0;
+    uint16_t tableID = INVALID_TABLE;
+    uint16_t chairID = INVALID_CHAIR;
+    uint8_t status = US_FREE;
+    bool bot = false;
+    IConnection* connection = nullptr;  // players only; valid while the session lives
+};
+
+struct RoomSettings {
+    int botDelayMs = 600;        // how long a bot takes to get ready or to answer
+    int logonTimeoutMs = 10000;  // a connection that has not logged on by then is closed
+    uint32_t seed = 0;           // random generator seed; 0: from the system
+};
+
+class CRoom {
+public:
+    CRoom(HallContext& context, const HallRoom& room, CRoomScheduler& scheduler, const RoomSettings& settings);
+    ~CRoom();
+    CRoom(const CRoom&) = delete;
+    CRoom& operator=(const CRoom&) = delete;
+
+    // Connection events (take the lock).
+    void onOpen(IConnection& connection);
+    bool onCommand(IConnection& connection, int main, int sub, const uint8_t* body, int size);
+    void onClose(IConnection& connection);
+
+    // Closes the room: every table with players gets a table message, every logged-on
+    // player the closing system message, and every connection is asked to close. Later
+    // logons are refused with the closing text. Takes the lock.
+    void closeRoom();
+    // Opens it again (after closeRoom, for a restart of the server). Takes the lock.
+    void reopen();
+
+    // Users in the room (players and bots) and logged-on players. Take the lock.
+    size_t userCount();
+    size_t playerCount();
+
+    // --- with the lock held (tables) ---
+    const HallRoom& room() const { return m_room; }
+    const TableShape& shape() const { return m_shape; }
+    CRoomScheduler& scheduler() { return m_scheduler; }
+    CHallStore& store() { return m_context.store; }
+    const RoomSettings& settings() const { return m_settings; }
+    std::mutex& mutex() { return m_mutex; }
+    bool isTrial() const;
+    uint32_t random(uint32_t bound);
+    RoomUser* findUser(uint32_t userID);
+    // A new bot, entered into the room (announced as a free user).
+    RoomUser& enterBot();
+    // Takes the user out of the room: status 0 to everyone (unless announce is false: the
+    // caller announced it), record dropped. The user must have no chair.
+    void leaveRoom(uint32_t userID, bool announce = true);
+    CRoomTable* table(uint16_t tableID);
+
+    bool sendTo(const RoomUser& user, int main, int sub, const void* data, int size);
+    void broadcast(int main, int sub, const void* data, int size);
+    void broadcastStatus(const RoomUser& user);
+    void broadcastScore(const RoomUser& user);
+    void broadcastTableInfo();
+
+private:
+    struct Session {
+        IConnection* connection = nullptr;
+        uint32_t userID = 0;  // 0 until logged on
+    };
+
+    bool onLogon(Session& session, const uint8_t* body, int size, bool& closeAfter);
+    bool sendLogonFailure(IConnection& connection, int code, const std::string& text);
+    void sendRequestFailure(const RoomUser& user, const char* text);
+    bool onUserCommand(RoomUser& user, int main, int sub, const uint8_t* body, int size);
+    void seatAnywhere(RoomUser& user);
+    void seatAt(RoomUser& user, uint16_t tableID, uint16_t chairID);
+    std::vector<uint8_t> userEnterBody(const RoomUser& user) const;
+    std::vector<uint8_t> tableInfoBody() const;
+    void reportOnline();
+
+    HallContext& m_context;
+    const HallRoom m_room;
+    const TableShape m_shape;
+    CRoomScheduler& m_scheduler;
+    const RoomSettings m_settings;
+
+    std::mutex m_mutex;
+    bool m_bClosing = false;
+    std::mt19937 m_random;
+    std::map<int, Session> m_sessions;                 // by connection id
+    std::vector<std::unique_ptr<RoomUser>> m_users;    // in order of entry
+    std::vector<std::unique_ptr<CRoomTable>> m_tables;
+    uint32_t m_nBotSerial = 0;
+};
+
+}  // namespace devhall

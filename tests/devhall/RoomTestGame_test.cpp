@@ -1,0 +1,224 @@
+// The room server's test game against a recording table frame: deals, plays, the result
+// with its score changes, bots answering, and a player leaving the round.
+#include "apps/devhall/room/TestTableGame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+using namespace devhall;
+
+namespace {
+
+struct Sent {
+    uint16_t chair;
+    int main;
+    int sub;
+    std::vector<uint8_t> body;
+};
+
+class RecordingFrame : public ITableFrame {
+public:
+    explicit RecordingFrame(uint16_t chairs) : scores(chairs, 1000), bots(chairs, false) {}
+
+    uint16_t getTableID() const override { return 0; }
+    uint16_t getChairCount() const override { return static_cast<uint16_t>(scores.size()); }
+    int32_t getCellScore() const override { return cell; }
+    bool isChairTaken(uint16_t chair) const override { return chair < scores.size(); }
+    bool isBotChair(uint16_t chair) const override { return chair < bots.size() && bots[chair]; }
+    int64_t getChairScore(uint16_t chair) const override { return chair < scores.size() ? scores[chair] : 0; }
+    bool sendGameMessage(uint16_t chair, int sub, const void* data, int size) override {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        sent.push_back({chair, 100, sub, std::vector<uint8_t>(bytes, bytes + size)});
+        return true;
+    }
+    void sendGameMessageAll(int sub, const void* data, int size) override {
+        for (uint16_t chair = 0; chair < scores.size(); ++chair) sendGameMessage(chair, sub, data, size);
+    }
+    bool sendFrameMessage(uint16_t chair, int sub, const void* data, int size) override {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        sent.push_back({chair, 101, sub, std::vector<uint8_t>(bytes, bytes + size)});
+        return true;
+    }
+    void setGameStatus(uint8_t value) override { status = value; }
+    uint8_t getGameStatus() const override { return status; }
+    void concludeRound(const std::vector<int64_t>& c) override {
+        concluded.push_back(c);
+        game->onRoundEnd();
+    }
+    void dismissRound(const std::string& text) override {
+        dismissed.push_back(text);
+        game->onRoundEnd();
+    }
+    void setTimer(int, int) override {}
+    void killTimer(int) override {}
+    uint32_t random(uint32_t bound) override {
+        const uint32_t value = numbers.empty() ? 0 : numbers.front();
+        if (!numbers.empty()) numbers.pop_front();
+        return value % bound;
+    }
+
+    std::vector<Sent> of(int sub) const {
+        std::vector<Sent> out;
+        for (const Sent& s : sent) {
+            if (s.main == 100 && s.sub == sub) out.push_back(s);
+        }
+        return out;
+    }
+
+    int32_t cell = 10;
+    std::vector<int64_t> scores;
+    std::vector<bool> bots;
+    std::deque<uint32_t> numbers;  // random() answers in turn
+    uint8_t status = GAME_STATUS_FREE;
+    std::vector<Sent> sent;
+    std::vector<std::vector<int64_t>> concluded;
+    std::vector<std::string> dismissed;
+    ITableGame* game = nullptr;
+};
+
+template <class T>
+T as(const std::vector<uint8_t>& body, size_t offset = 0) {
+    T out{};
+    if (body.size() >= offset + sizeof out) std::memcpy(&out, body.data() + offset, sizeof out);
+    return out;
+}
+
+bool play(CTestTableGame& game, uint16_t chair, uint32_t number) {
+    CMD_C_TestPlay record{number};
+    return game.onGameMessage(chair, SUB_C_TEST_PLAY, reinterpret_cast<const uint8_t*>(&record), sizeof record);
+}
+
+class TestGameTest : public ::testing::Test {
+protected:
+    TestGameTest() : frame(3), game(frame) { frame.game = &game; }
+    // Chairs 0, 1, 2 are dealt 50, 90 and 20 (random() answers are the number minus one).
+    void startRound() {
+        frame.numbers = {49, 89, 19};
+        game.onGameStart({0, 1, 2});
+    }
+    RecordingFrame frame;
+    CTestTableGame game;
+};
+
+TEST_F(TestGameTest, EveryChairOfTheRoundIsDealtItsNumber) {
+    startRound();
+    EXPECT_EQ(GAME_STATUS_PLAY, frame.status);
+    const std::vector<Sent> deals = frame.of(SUB_S_TEST_DEAL);
+    ASSERT_EQ(3u, deals.size());
+    const uint32_t expected[] = {50, 90, 20};
+    for (uint16_t chair = 0; chair < 3; ++chair) {
+        const auto deal = as<CMD_S_TestDeal>(deals[chair].body);
+        EXPECT_EQ(chair, deals[chair].chair);
+        EXPECT_EQ(chair, deal.wChairID);
+        EXPECT_EQ(1u, deal.dwRound);
+        EXPECT_EQ(expected[chair], deal.dwNumber);
+    }
+}
+
+TEST_F(TestGameTest, HighestNumberWinsTheCellScoreFromEveryOtherChair) {
+    frame.scores[2] = 4;  // cannot pay the whole cell score of 10
+    startRound();
+    EXPECT_TRUE(play(game, 0, 50));
+    EXPECT_TRUE(play(game, 2, 20));
+    EXPECT_TRUE(frame.concluded.empty());
+    EXPECT_TRUE(play(game, 1, 90));
+
+    EXPECT_EQ(3u * 3u, frame.of(SUB_S_TEST_PLAYED).size());  // each play to each of 3 chairs
+    ASSERT_EQ(1u, frame.concluded.size());
+    EXPECT_EQ((std::vector<int64_t>{-10, 14, -4}), frame.concluded[0]);
+    const std::vector<Sent> results = frame.of(SUB_S_TEST_RESULT);
+    ASSERT_EQ(3u, results.size());
+    const std::vector<uint8_t>& body = results[0].body;
+    ASSERT_EQ(sizeof(CMD_S_TestResult) + 3 * sizeof(tagTestResultEntry), body.size());
+    const auto head = as<CMD_S_TestResult>(body);
+    EXPECT_EQ(1u, head.dwRound);
+    EXPECT_EQ(1, head.wWinnerChair);
+    EXPECT_EQ(3, head.wCount);
+    const auto winner = as<tagTestResultEntry>(body, sizeof head + sizeof(tagTestResultEntry));
+    EXPECT_EQ(1, winner.wChairID);
+    EXPECT_EQ(90u, winner.dwNumber);
+    EXPECT_EQ(14, winner.lScoreChange);
+    EXPECT_EQ(GAME_STATUS_FREE, frame.status);
+}
+
+TEST_F(TestGameTest, EqualNumbersGoToTheLowestChair) {
+    frame.numbers = {69, 69};
+    game.onGameStart({1, 2});
+    EXPECT_TRUE(play(game, 2, 70));
+    EXPECT_TRUE(play(game, 1, 70));
+    ASSERT_EQ(1u, frame.concluded.size());
+    EXPECT_EQ((std::vector<int64_t>{0, 10, -10}), frame.concluded[0]);
+}
+
+TEST_F(TestGameTest, PlaysThatDoNotCountAreIgnoredAndBadSizesRefused) {
+    EXPECT_TRUE(play(game, 0, 50));  // no round yet
+    startRound();
+    EXPECT_TRUE(play(game, 0, 51));  // not the number dealt
+    EXPECT_TRUE(play(game, 0, 50));
+    EXPECT_TRUE(play(game, 0, 50));  // a second play
+    EXPECT_EQ(3u, frame.of(SUB_S_TEST_PLAYED).size());  // the one play, to 3 chairs
+
+    const uint8_t shortPlay[3] = {50, 0, 0};
+    EXPECT_FALSE(game.onGameMessage(1, SUB_C_TEST_PLAY, shortPlay, sizeof shortPlay));
+    const uint8_t other[4] = {};
+    EXPECT_FALSE(game.onGameMessage(1, 7, other, sizeof other));
+    EXPECT_TRUE(frame.concluded.empty());
+}
+
+TEST_F(TestGameTest, BotsPlayTheNumberTheyWereDealt) {
+    startRound();
+    for (const Sent& deal : frame.of(SUB_S_TEST_DEAL)) {
+        game.onBotMessage(deal.chair, deal.sub, deal.body.data(), static_cast<int>(deal.body.size()));
+    }
+    ASSERT_EQ(1u, frame.concluded.size());
+    EXPECT_EQ((std::vector<int64_t>{-10, 20, -10}), frame.concluded[0]);
+
+    // A deal of a round that has ended is not played into the next one.
+    const Sent oldDeal = frame.of(SUB_S_TEST_DEAL)[0];
+    startRound();
+    game.onBotMessage(oldDeal.chair, oldDeal.sub, oldDeal.body.data(), static_cast<int>(oldDeal.body.size()));
+    EXPECT_EQ(3u, frame.of(SUB_S_TEST_PLAYED).size() / 3);  // only the plays of round 1
+}
+
+TEST_F(TestGameTest, SceneTellsTheChairItsNumberAndWhetherItPlayed) {
+    game.sendGameScene(1);
+    startRound();
+    EXPECT_TRUE(play(game, 1, 90));
+    game.sendGameScene(1);
+    std::vector<Sent> scenes;
+    for (const Sent& s : frame.sent) {
+        if (s.main == 101 && s.sub == 101) scenes.push_back(s);
+    }
+    ASSERT_EQ(2u, scenes.size());
+    ASSERT_EQ(sizeof(CMD_S_TestScene), scenes[0].body.size());
+    const auto before = as<CMD_S_TestScene>(scenes[0].body);
+    EXPECT_EQ(GAME_STATUS_FREE, before.cbGameStatus);
+    EXPECT_EQ(0u, before.dwNumber);
+    EXPECT_EQ(3, before.wChairCount);
+    EXPECT_EQ(10, before.lCellScore);
+    const auto during = as<CMD_S_TestScene>(scenes[1].body);
+    EXPECT_EQ(GAME_STATUS_PLAY, during.cbGameStatus);
+    EXPECT_EQ(1u, during.dwRound);
+    EXPECT_EQ(90u, during.dwNumber);
+    EXPECT_EQ(1, during.cbPlayed);
+}
+
+TEST_F(TestGameTest, AChairOfTheRoundLeavingEndsItWithoutScores) {
+    game.onUserLeave(0, false);  // between rounds: nothing to end
+    startRound();
+    game.onUserLeave(2, false);  // not in the round
+    EXPECT_TRUE(frame.dismissed.empty());
+    game.onUserLeave(1, true);
+    ASSERT_EQ(1u, frame.dismissed.size());
+    EXPECT_FALSE(frame.dismissed[0].empty());
+    EXPECT_TRUE(frame.concluded.empty());
+    EXPECT_EQ(GAME_STATUS_FREE, frame.status);
+    EXPECT_TRUE(play(game, 0, 50));  // the round is gone
+    EXPECT_TRUE(frame.of(SUB_S_TEST_PLAYED).empty());
+}
+
+}  // namespace
