@@ -17,6 +17,7 @@
 #include "apps/devhall/http/HallHttpServer.h"
 #include "apps/devhall/logon/LogonServer.h"
 #include "apps/devhall/message/MessageHallServer.h"
+#include "apps/devhall/room/RoomServer.h"
 #include "engine/base/Log.h"
 
 using namespace devhall;
@@ -36,6 +37,7 @@ void registerServers(CHallServerRegistry& registry, HallContext& context) {
     // The message server (options.messagePort) and one room server per room of
     // context.config.rooms (each on room.record.wServerPort) are added here.
     registry.add(std::make_unique<CMessageHallServer>(context));
+    addRoomServers(registry, context);
 
     registry.add(std::make_unique<CHallHttpServer>(context, options.bindHost, options.httpPort));
 }
