@@ -8,13 +8,9 @@
 #include "util/MD5Encrypt.h"
 #include "util/UserDefault.h"
 
-// The host bridge (plazz/HostBridge.h) sits above this library; a weak reference picks it up
-// wherever the application links it, and leaves it null where it is absent (service tests).
-const char* GetDeviceIDJNI() __attribute__((weak));
-
 namespace {
 
-CGPMachineID::DeviceIDSource s_deviceIDSource = &GetDeviceIDJNI;
+CGPMachineID::DeviceIDSource s_deviceIDSource = nullptr;
 
 const char kUdidGroup[] = "udid";
 const char kUdidName[] = "udid";

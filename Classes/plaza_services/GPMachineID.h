@@ -6,8 +6,9 @@
 // is made from the local time (years since 1900, month 0-11, day, hour, minute, second) and
 // a random number below 10000, printed "%d%d%d%d%d%d%d", and stored there for later runs.
 //
-// The host's device id comes from a source function: the host bridge's GetDeviceIDJNI when the
-// application links it (none otherwise, an empty id); tests install their own.
+// The host's device id comes from a source function, which the application's launch step sets
+// to the host bridge's GetDeviceIDJNI (the bridge sits above this library); none gives an
+// empty id. Tests install their own.
 // Main loop thread only (the stored settings and the device id source are not guarded).
 #include <string>
 

@@ -14,9 +14,11 @@
 #include "engine/services/SpriteFrameCache.h"
 #include "game_base/StaticData.h"
 #include "game_base/StringData.h"
+#include "plaza_services/GPMachineID.h"
 #include "plaza_services/GameKindData.h"
 #include "plaza_services/ParameterGlobal.h"
 #include "plaza_services/ServerListData.h"
+#include "plazz/HostBridge.h"
 #include "plazz/LogonScene.h"
 #include "plazz/MTNotification.h"
 #include "plazz/NotificationNames.h"
@@ -57,6 +59,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     for (int part = 0; part < 4; ++part) plat::TextureOptions::setPVRKeyPart(part, key[part]);
 
     srand48(static_cast<long>(std::time(nullptr)));
+    // The logon and room requests carry the host's device id.
+    CGPMachineID::SetDeviceIDSource(&GetDeviceIDJNI);
 
     plat::Director* director = plat::Director::getInstance();
     director->setOpenGLView(plat::GLView::getInstance());

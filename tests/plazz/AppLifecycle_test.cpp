@@ -9,6 +9,8 @@
 #include "engine/services/AnimationCache.h"
 #include "engine/services/SpriteFrameCache.h"
 #include "net/SocketQueue.h"
+#include "plaza_services/GPMachineID.h"
+#include "plazz/HostBridge.h"
 #include "plazz/MTData.h"
 #include "plazz/MTNotification.h"
 #include "plazz/NotificationNames.h"
@@ -32,6 +34,7 @@ TEST_F(ShellTest, LaunchConfiguresTheEngineAndShowsTheLogonScene) {
 
     EXPECT_TRUE(director()->getScheduler()->isScheduled(plat::scheduleSel(&MTNotification::post),
                                                         MTNotification::shared()));
+    EXPECT_EQ(CGPMachineID::GetDeviceIDSource(), &GetDeviceIDJNI);
     frames(1);
     EXPECT_EQ(runningClass(), "LogonScene");
 }
