@@ -92,9 +92,9 @@ bool play(CTestTableGame& game, uint16_t chair, uint32_t number) {
     return game.onGameMessage(chair, SUB_C_TEST_PLAY, reinterpret_cast<const uint8_t*>(&record), sizeof record);
 }
 
-class TestGameTest : public ::testing::Test {
+class RoomTestGameTest : public ::testing::Test {
 protected:
-    TestGameTest() : frame(3), game(frame) { frame.game = &game; }
+    RoomTestGameTest() : frame(3), game(frame) { frame.game = &game; }
     // Chairs 0, 1, 2 are dealt 50, 90 and 20 (random() answers are the number minus one).
     void startRound() {
         frame.numbers = {49, 89, 19};
@@ -104,7 +104,7 @@ protected:
     CTestTableGame game;
 };
 
-TEST_F(TestGameTest, EveryChairOfTheRoundIsDealtItsNumber) {
+TEST_F(RoomTestGameTest, EveryChairOfTheRoundIsDealtItsNumber) {
     startRound();
     EXPECT_EQ(GAME_STATUS_PLAY, frame.status);
     const std::vector<Sent> deals = frame.of(SUB_S_TEST_DEAL);
@@ -119,7 +119,7 @@ TEST_F(TestGameTest, EveryChairOfTheRoundIsDealtItsNumber) {
     }
 }
 
-TEST_F(TestGameTest, HighestNumberWinsTheCellScoreFromEveryOtherChair) {
+TEST_F(RoomTestGameTest, HighestNumberWinsTheCellScoreFromEveryOtherChair) {
     frame.scores[2] = 4;  // cannot pay the whole cell score of 10
     startRound();
     EXPECT_TRUE(play(game, 0, 50));
@@ -145,7 +145,7 @@ TEST_F(TestGameTest, HighestNumberWinsTheCellScoreFromEveryOtherChair) {
     EXPECT_EQ(GAME_STATUS_FREE, frame.status);
 }
 
-TEST_F(TestGameTest, EqualNumbersGoToTheLowestChair) {
+TEST_F(RoomTestGameTest, EqualNumbersGoToTheLowestChair) {
     frame.numbers = {69, 69};
     game.onGameStart({1, 2});
     EXPECT_TRUE(play(game, 2, 70));
@@ -154,7 +154,7 @@ TEST_F(TestGameTest, EqualNumbersGoToTheLowestChair) {
     EXPECT_EQ((std::vector<int64_t>{0, 10, -10}), frame.concluded[0]);
 }
 
-TEST_F(TestGameTest, PlaysThatDoNotCountAreIgnoredAndBadSizesRefused) {
+TEST_F(RoomTestGameTest, PlaysThatDoNotCountAreIgnoredAndBadSizesRefused) {
     EXPECT_TRUE(play(game, 0, 50));  // no round yet
     startRound();
     EXPECT_TRUE(play(game, 0, 51));  // not the number dealt
@@ -169,7 +169,7 @@ TEST_F(TestGameTest, PlaysThatDoNotCountAreIgnoredAndBadSizesRefused) {
     EXPECT_TRUE(frame.concluded.empty());
 }
 
-TEST_F(TestGameTest, BotsPlayTheNumberTheyWereDealt) {
+TEST_F(RoomTestGameTest, BotsPlayTheNumberTheyWereDealt) {
     startRound();
     for (const Sent& deal : frame.of(SUB_S_TEST_DEAL)) {
         game.onBotMessage(deal.chair, deal.sub, deal.body.data(), static_cast<int>(deal.body.size()));
@@ -184,7 +184,7 @@ TEST_F(TestGameTest, BotsPlayTheNumberTheyWereDealt) {
     EXPECT_EQ(3u, frame.of(SUB_S_TEST_PLAYED).size() / 3);  // only the plays of round 1
 }
 
-TEST_F(TestGameTest, SceneTellsTheChairItsNumberAndWhetherItPlayed) {
+TEST_F(RoomTestGameTest, SceneTellsTheChairItsNumberAndWhetherItPlayed) {
     game.sendGameScene(1);
     startRound();
     EXPECT_TRUE(play(game, 1, 90));
@@ -207,7 +207,7 @@ TEST_F(TestGameTest, SceneTellsTheChairItsNumberAndWhetherItPlayed) {
     EXPECT_EQ(1, during.cbPlayed);
 }
 
-TEST_F(TestGameTest, AChairOfTheRoundLeavingEndsItWithoutScores) {
+TEST_F(RoomTestGameTest, AChairOfTheRoundLeavingEndsItWithoutScores) {
     game.onUserLeave(0, false);  // between rounds: nothing to end
     startRound();
     game.onUserLeave(2, false);  // not in the round
