@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -71,6 +72,9 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // A client that goes away mid-answer is a write error of its connection, not the end
+    // of the process.
+    std::signal(SIGPIPE, SIG_IGN);
 
     if (!context.prepare(error)) {
         std::fprintf(stderr, "plaza-devhall: %s\n", error.c_str());
