@@ -57,6 +57,10 @@ public:
         for (char16_t c : s) u16(c);
         return *this;
     }
+    Body& bytes(const Bytes& b) {
+        m_bytes.insert(m_bytes.end(), b.begin(), b.end());
+        return *this;
+    }
     Body& zeros(size_t n) {
         m_bytes.insert(m_bytes.end(), n, 0);
         return *this;
