@@ -14,7 +14,6 @@
 #include "apps/devhall/hall/HallContext.h"
 #include "apps/devhall/hall/HallOptions.h"
 #include "apps/devhall/hall/HallServerRegistry.h"
-#include "apps/devhall/hall/TextConversionPin.h"
 #include "apps/devhall/http/HallHttpServer.h"
 #include "apps/devhall/logon/LogonServer.h"
 #include "apps/devhall/message/MessageHallServer.h"
@@ -84,7 +83,6 @@ int main(int argc, char** argv) {
         std::fputs("plaza-devhall: WARNING: --fast-password-hash uses the lowest hash limits (tests only)\n", stderr);
     }
 
-    const CTextConversionPin conversions;  // before any server thread converts a text
     CHallServerRegistry registry;
     registerServers(registry, context);
     if (!registry.startAll(error)) {

@@ -10,7 +10,6 @@
 
 #include "DevhallTestSupport.h"
 #include "apps/devhall/hall/HallContext.h"
-#include "apps/devhall/hall/TextConversionPin.h"
 #include "net/Socket.h"
 #include "net/SocketEngine.h"
 #include "util/MD5Encrypt.h"
@@ -33,9 +32,6 @@ constexpr uint32_t kRich01 = 1003;
 // Fills the context from the repository's hall.json, rooms from base port 9200, and opens a
 // private in-memory store. Call with ASSERT_NO_FATAL_FAILURE.
 inline void prepareContext(devhall::HallContext& context) {
-    // The hall's servers convert texts on their threads; keep the conversions loaded for
-    // the whole binary, as the process does.
-    static const devhall::CTextConversionPin s_conversions;
     context.options.configPath = PLAZA_DEVHALL_CONFIG;
     context.options.databasePath = ":memory:";
     context.options.fastPasswordHash = true;
