@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "apps/devhall/hall/HallContext.h"
-#include "apps/devhall/hall/TextConversionPin.h"
 #include "apps/devhall/logon/LogonServer.h"
 #include "apps/devhall/message/MessageHallServer.h"
 #include "engine/base/Log.h"
@@ -184,10 +183,6 @@ class HallFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         plat::setLogEcho(false);
-        // The hall converts texts on its threads; keep the conversions loaded for the whole
-        // binary, as the hall's process does.
-        static const devhall::CTextConversionPin s_conversions;
-
         char pattern[] = "/tmp/plaza_integration_XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         m_directory = pattern;
