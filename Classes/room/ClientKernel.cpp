@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "net/PacketAide.h"
@@ -29,6 +30,14 @@ void ReadUtf16Field(PacketAide& packet, int units, char* field, size_t width) {
         --length;
     }
     std::memcpy(field, text.data(), length);
+}
+
+// The first n bytes of a body, zero-filled where the body is shorter: a short record reads
+// what it has, each field at its place, and zeros after.
+std::vector<uint8_t> Padded(const uint8_t* data, int size, size_t n) {
+    std::vector<uint8_t> record(n, 0);
+    if (data && size > 0) std::memcpy(record.data(), data, static_cast<size_t>(size) < n ? static_cast<size_t>(size) : n);
+    return record;
 }
 
 }  // namespace
@@ -353,7 +362,8 @@ bool CClientKernel::OnGFActionMessage(const uint8_t* data, int size) {
 }
 
 void CClientKernel::OnGFMatchInfoMessage(const uint8_t* data, int size) {
-    PacketAide packet(data, size);
+    const std::vector<uint8_t> record = Padded(data, size, sizeof(CMD_GF_MatchInfo));
+    PacketAide packet(record.data(), static_cast<int>(record.size()));
     tagMatchInfo info;
     std::memset(&info, 0, sizeof info);
     for (int i = 0; i < 4; ++i) {
@@ -369,7 +379,8 @@ void CClientKernel::OnGFMatchWaitTipMessage(const uint8_t* data, int size) {
         m_pIClientKernelSink->OnGFMatchWaitTips(nullptr);
         return;
     }
-    PacketAide packet(data, size);
+    const std::vector<uint8_t> record = Padded(data, size, sizeof(CMD_GF_MatchWaitTip));
+    PacketAide packet(record.data(), static_cast<int>(record.size()));
     tagMatchWaitTip tip;
     std::memset(&tip, 0, sizeof tip);
     tip.lScore = static_cast<int64_t>(packet.read8Byte());
@@ -383,7 +394,8 @@ void CClientKernel::OnGFMatchWaitTipMessage(const uint8_t* data, int size) {
 
 void CClientKernel::OnGFMatchResultMessage(const uint8_t* data, int size) {
     if (!m_pIClientKernelSink) return;
-    PacketAide packet(data, size);
+    const std::vector<uint8_t> record = Padded(data, size, sizeof(CMD_GF_MatchResult));
+    PacketAide packet(record.data(), static_cast<int>(record.size()));
     tagMatchResult result;
     std::memset(&result, 0, sizeof result);
     ReadUtf16Field(packet, static_cast<int>(LEN_MATCH_RESULT_UNITS), result.szDescribe, sizeof result.szDescribe);

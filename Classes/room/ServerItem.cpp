@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "net/PacketAide.h"
@@ -676,7 +678,10 @@ bool CServerItem::OnSocketMainMatch(int sub, const uint8_t* data, int size) {
             m_TableViewFrame.SetMatchStatus(data[0]);
             return true;
         case SUB_GR_MATCH_DESC: {
-            // Longer than any body: the texts that fit are taken, the rest stay empty.
+            // Longer than any body: what arrived is read at its place, the rest reads as zero.
+            std::vector<uint8_t> record(sizeof(CMD_GR_MatchDesc), 0);
+            if (size > 0) std::memcpy(record.data(), data, std::min(record.size(), static_cast<size_t>(size)));
+            packet = PacketAide(record.data(), static_cast<int>(record.size()));
             for (int i = 0; i < 4; ++i) {
                 const std::vector<unsigned short> units = packet.readUTF16(static_cast<int>(LEN_MATCH_TEXT_UNITS));
                 CopyUtf8Field(m_szMatchTitle[i], LEN_MATCH_TITLE, ucs2_utf8(units));
