@@ -132,16 +132,29 @@ private:
     std::string m_stderr;
 };
 
-int freePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t size = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
-    close(fd);
-    return ntohs(addr.sin_port);
+// A base port whose next `count` ports are free, below the range the system hands out for
+// port 0 (so the servers bound on free ports cannot take a room's port).
+int freeRoomBase(int count = 40) {
+    static unsigned seed = static_cast<unsigned>(getpid());
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const int base = 20000 + static_cast<int>(rand_r(&seed) % 12000);
+        std::vector<int> held;
+        bool free = true;
+        for (int port = base; port < base + count && free; ++port) {
+            const int fd = socket(AF_INET, SOCK_STREAM, 0);
+            const int on = 1;
+            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            addr.sin_port = htons(static_cast<uint16_t>(port));
+            free = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+            held.push_back(fd);
+        }
+        for (const int fd : held) close(fd);
+        if (free) return base;
+    }
+    return 20000;
 }
 
 int portOf(const std::string& output, const std::string& server) {
@@ -164,7 +177,7 @@ protected:
     }
     std::vector<std::string> freeArgs() const {
         return {"--logon-port", "0", "--message-port", "0", "--http-port", "0", "--room-base-port",
-                std::to_string(freePort()), "--database", m_dir + "/hall.db", "--config", PLAZA_DEVHALL_CONFIG,
+                std::to_string(freeRoomBase()), "--database", m_dir + "/hall.db", "--config", PLAZA_DEVHALL_CONFIG,
                 "--fast-password-hash"};
     }
     std::string m_dir;
