@@ -234,24 +234,24 @@ TEST_F(RoomServerTest, LogonAnswersConfigurationUsersTablesAndFinishInOrder) {
 
     const auto config = recordOf<CMD_GR_ConfigServer>(client.read(2).body);
     EXPECT_EQ(sizeof(CMD_GR_ConfigServer), client.read(2).body.size());
-    EXPECT_EQ(20, config.wTableCount);
-    EXPECT_EQ(3, config.wChairCount);
+    EXPECT_EQ(20, +config.wTableCount);
+    EXPECT_EQ(3, +config.wChairCount);
     EXPECT_EQ(0u, config.dwServerRule & (SR_HIDE_USER_INFO | SR_LEAVE_ROOM_ON_STAND));
-    EXPECT_EQ(0u, recordOf<CMD_GR_ConfigUserRight>(client.read(4).body).dwUserRight);
+    EXPECT_EQ(0u, +(recordOf<CMD_GR_ConfigUserRight>(client.read(4).body).dwUserRight));
 
     // The player's own record first, complete; then the one already in the room.
     const auto mine = recordOf<tagUserInfoHead>(client.read(6).body);
-    EXPECT_EQ(kDemo01, mine.dwUserID);
-    EXPECT_EQ(kDemo01 + 10000, mine.dwGameID);
-    EXPECT_EQ(500000, mine.lScore);
-    EXPECT_EQ(INVALID_TABLE, mine.wTableID);
-    EXPECT_EQ(US_FREE, mine.cbUserStatus);
+    EXPECT_EQ(kDemo01, +mine.dwUserID);
+    EXPECT_EQ(kDemo01 + 10000, +mine.dwGameID);
+    EXPECT_EQ(500000, +mine.lScore);
+    EXPECT_EQ(INVALID_TABLE, +mine.wTableID);
+    EXPECT_EQ(US_FREE, +mine.cbUserStatus);
     EXPECT_FALSE(nickOf(client.read(6).body).empty());
-    EXPECT_EQ(kDemo02, recordOf<tagUserInfoHead>(client.read(7).body).dwUserID);
+    EXPECT_EQ(kDemo02, +(recordOf<tagUserInfoHead>(client.read(7).body).dwUserID));
 
     const Bytes& tables = client.read(8).body;
     ASSERT_EQ(sizeof(CMD_GR_TableInfo) + 20 * sizeof(tagTableStatus), tables.size());
-    EXPECT_EQ(20, recordOf<CMD_GR_TableInfo>(tables).wTableCount);
+    EXPECT_EQ(20, +(recordOf<CMD_GR_TableInfo>(tables).wTableCount));
 
     // The one already there hears of the newcomer; the hall counts both.
     EXPECT_NE(nullptr, first.waitRead(MDM_GR_USER, SUB_GR_USER_ENTER, [](const Bytes& body) {
@@ -288,7 +288,7 @@ TEST_F(RoomServerTest, RefusedLogonsGetTheirTextAndTheConnectionEnds) {
         const int failure = client.waitFor(MDM_GR_LOGON, SUB_GR_LOGON_FAILURE);
         ASSERT_GE(failure, 0);
         EXPECT_EQ(c.text, textAt(client.read(failure).body, sizeof(CMD_GR_LogonFailure)));
-        EXPECT_NE(0, recordOf<CMD_GR_LogonFailure>(client.read(failure).body).lErrorCode);
+        EXPECT_NE(0, +(recordOf<CMD_GR_LogonFailure>(client.read(failure).body).lErrorCode));
         EXPECT_TRUE(client.waitShut());
         EXPECT_EQ(-1, client.waitFor(MDM_GR_LOGON, SUB_GR_LOGON_SUCCESS, 0));
     }
@@ -306,8 +306,8 @@ TEST_F(RoomServerTest, QueueRequestSeatsThePlayerWithBotsAnnouncedLikeAnyone) {
 
     CMD_GR_UserStatus mine{};
     ASSERT_TRUE(client.waitStatus(kDemo01, US_SIT, &mine));
-    EXPECT_EQ(0, mine.UserStatus.wTableID);
-    EXPECT_EQ(0, mine.UserStatus.wChairID);
+    EXPECT_EQ(0, +mine.UserStatus.wTableID);
+    EXPECT_EQ(0, +mine.UserStatus.wChairID);
     // Two bots enter the room as free users, sit down at the player's table and get ready.
     ASSERT_TRUE(devhalltest::pumpUntil([&] { return client.seatedAt(0).size() == 3; }));
     const std::vector<uint32_t> seated = client.seatedAt(0);
@@ -331,12 +331,12 @@ TEST_F(RoomServerTest, QueueRequestSeatsThePlayerWithBotsAnnouncedLikeAnyone) {
     ASSERT_GE(status, 0);
     ASSERT_GT(scene, status);
     ASSERT_EQ(sizeof(CMD_GF_GameStatus), client.read(status).body.size());
-    EXPECT_EQ(GAME_STATUS_FREE, recordOf<CMD_GF_GameStatus>(client.read(status).body).cbGameStatus);
+    EXPECT_EQ(GAME_STATUS_FREE, +(recordOf<CMD_GF_GameStatus>(client.read(status).body).cbGameStatus));
     ASSERT_EQ(sizeof(CMD_S_TestScene), client.read(scene).body.size());
     const auto record = recordOf<CMD_S_TestScene>(client.read(scene).body);
-    EXPECT_EQ(3, record.wChairCount);
-    EXPECT_EQ(1, record.lCellScore);
-    EXPECT_EQ(0u, record.dwRound);
+    EXPECT_EQ(3, +record.wChairCount);
+    EXPECT_EQ(1, +record.lCellScore);
+    EXPECT_EQ(0u, +record.dwRound);
 
     // A second queue request while seated changes nothing.
     ASSERT_TRUE(client.send(MDM_GR_USER, SUB_GR_USER_QUEUE_REQ));
@@ -364,17 +364,17 @@ TEST_F(RoomServerTest, ARoundOfTheTestGameChangesTheStoredScore) {
     const int deal = client.waitFor(MDM_GF_GAME, SUB_S_TEST_DEAL);
     ASSERT_GE(deal, 0);
     const auto dealt = recordOf<CMD_S_TestDeal>(client.read(deal).body);
-    EXPECT_EQ(0, dealt.wChairID);
-    EXPECT_GE(dealt.dwNumber, 1u);
-    EXPECT_LE(dealt.dwNumber, 100u);
+    EXPECT_EQ(0, +dealt.wChairID);
+    EXPECT_GE(+dealt.dwNumber, 1u);
+    EXPECT_LE(+dealt.dwNumber, 100u);
     EXPECT_EQ(1u, client.all(MDM_GF_GAME, SUB_S_TEST_DEAL).size());  // only my own deal
 
     // The scene during the round tells the number dealt.
     ASSERT_TRUE(client.send(MDM_GF_FRAME, SUB_GF_GAME_OPTION, CMD_GF_GameOption{0}));
     const ClientSink::Read* scene = client.waitRead(MDM_GF_FRAME, SUB_GF_GAME_SCENE, [](const Bytes&) { return true; });
     ASSERT_NE(nullptr, scene);
-    EXPECT_EQ(GAME_STATUS_PLAY, recordOf<CMD_S_TestScene>(scene->body).cbGameStatus);
-    EXPECT_EQ(dealt.dwNumber, recordOf<CMD_S_TestScene>(scene->body).dwNumber);
+    EXPECT_EQ(GAME_STATUS_PLAY, +(recordOf<CMD_S_TestScene>(scene->body).cbGameStatus));
+    EXPECT_EQ(+dealt.dwNumber, +(recordOf<CMD_S_TestScene>(scene->body).dwNumber));
 
     ASSERT_TRUE(client.playDealt());
     const ClientSink::Read* result = client.waitRead(MDM_GF_GAME, SUB_S_TEST_RESULT, [](const Bytes&) { return true; });
@@ -397,9 +397,9 @@ TEST_F(RoomServerTest, ARoundOfTheTestGameChangesTheStoredScore) {
     });
     ASSERT_NE(nullptr, score);
     const auto myScore = recordOf<CMD_GR_UserScore>(score->body).UserScore;
-    EXPECT_EQ(500000 + mine, myScore.lScore);
-    EXPECT_EQ(mine > 0 ? 1u : 0u, myScore.dwWinCount);
-    EXPECT_EQ(mine < 0 ? 1u : 0u, myScore.dwLostCount);
+    EXPECT_EQ(500000 + mine, +myScore.lScore);
+    EXPECT_EQ(mine > 0 ? 1u : 0u, +myScore.dwWinCount);
+    EXPECT_EQ(mine < 0 ? 1u : 0u, +myScore.dwLostCount);
     EXPECT_EQ(500000 + mine, storedScore(kDemo01));
     ASSERT_TRUE(devhalltest::pumpUntil([&] { return client.all(MDM_GR_USER, SUB_GR_USER_SCORE).size() == 3; }));
     EXPECT_TRUE(client.waitStatusCount(kDemo01, US_SIT, 2));
@@ -444,8 +444,8 @@ TEST_F(RoomServerTest, SecondPlayerTakesABotsChairAndLeavingFreesIt) {
     ASSERT_TRUE(second.send(MDM_GR_USER, SUB_GR_USER_QUEUE_REQ));
     CMD_GR_UserStatus sat{};
     ASSERT_TRUE(second.waitStatus(kDemo02, US_SIT, &sat));
-    EXPECT_EQ(0, sat.UserStatus.wTableID);
-    EXPECT_EQ(1, sat.UserStatus.wChairID);  // the first bot's chair
+    EXPECT_EQ(0, +sat.UserStatus.wTableID);
+    EXPECT_EQ(1, +sat.UserStatus.wChairID);  // the first bot's chair
     EXPECT_TRUE(first.waitStatus(bots[0], US_NULL));  // the bot left the room
     EXPECT_TRUE(first.waitStatus(kDemo02, US_SIT));
     EXPECT_EQ(3u, room.userCount());
@@ -460,7 +460,7 @@ TEST_F(RoomServerTest, SecondPlayerTakesABotsChairAndLeavingFreesIt) {
     EXPECT_TRUE(first.waitStatus(kDemo02, US_NULL));
     const int message = first.waitFor(MDM_GF_FRAME, SUB_GF_SYSTEM_MESSAGE);
     ASSERT_GE(message, 0);
-    EXPECT_EQ(SMT_TABLE, recordOf<CMD_CM_SystemMessage>(first.read(message).body).wType);
+    EXPECT_EQ(SMT_TABLE, +(recordOf<CMD_CM_SystemMessage>(first.read(message).body).wType));
     EXPECT_FALSE(utf16Text(first.read(message).body, sizeof(CMD_CM_SystemMessage)).empty());
     EXPECT_TRUE(first.waitStatusCount(kDemo01, US_SIT, 2));
     EXPECT_EQ(-1, first.waitFor(MDM_GF_GAME, SUB_S_TEST_RESULT, 50));
@@ -478,7 +478,7 @@ TEST_F(RoomServerTest, HundredPlayerRoomSeatsAnySeatRequestsAtItsOneTable) {
     CRoomServer& room = startRoom(kTrialBaccarat);
     RoomClient first;
     ASSERT_TRUE(first.logonAndWait(room.port(), kDemo01));
-    EXPECT_EQ(1, recordOf<CMD_GR_ConfigServer>(first.read(first.waitFor(MDM_GR_CONFIG, SUB_GR_CONFIG_SERVER)).body).wTableCount);
+    EXPECT_EQ(1, +(recordOf<CMD_GR_ConfigServer>(first.read(first.waitFor(MDM_GR_CONFIG, SUB_GR_CONFIG_SERVER)).body).wTableCount));
     EXPECT_NE(0u, recordOf<CMD_GR_ConfigServer>(first.read(first.waitFor(MDM_GR_CONFIG, SUB_GR_CONFIG_SERVER)).body).dwServerRule &
                       SR_ALLOW_DYNAMIC_JOIN);
     const CMD_GR_UserSitDown any{INVALID_TABLE, INVALID_CHAIR, {0}};
@@ -493,8 +493,8 @@ TEST_F(RoomServerTest, HundredPlayerRoomSeatsAnySeatRequestsAtItsOneTable) {
     ASSERT_TRUE(second.send(MDM_GR_USER, SUB_GR_USER_SIT_REQ, any));
     CMD_GR_UserStatus sat{};
     ASSERT_TRUE(second.waitStatus(kDemo02, US_SIT, &sat));
-    EXPECT_EQ(0, sat.UserStatus.wTableID);
-    EXPECT_EQ(5, sat.UserStatus.wChairID);
+    EXPECT_EQ(0, +sat.UserStatus.wTableID);
+    EXPECT_EQ(5, +sat.UserStatus.wChairID);
     EXPECT_EQ(-1, second.waitFor(MDM_GF_GAME, SUB_S_TEST_DEAL, 50));
 
     // A seat someone holds is refused with its text.
@@ -532,7 +532,7 @@ TEST_F(RoomServerTest, ClosingTheRoomSendsTheTableAndSystemMessagesThenCloses) {
         const int at = client->waitFor(MDM_CM_SYSTEM, SUB_CM_SYSTEM_MESSAGE);
         ASSERT_GE(at, 0);
         const Bytes& body = client->read(at).body;
-        EXPECT_EQ(SMT_CLOSE_ROOM | SMT_PROMPT, recordOf<CMD_CM_SystemMessage>(body).wType);
+        EXPECT_EQ(SMT_CLOSE_ROOM | SMT_PROMPT, +(recordOf<CMD_CM_SystemMessage>(body).wType));
         EXPECT_EQ(roomtext::kRoomClosed, utf16Text(body, sizeof(CMD_CM_SystemMessage)));
         EXPECT_TRUE(client->waitShut());
     }

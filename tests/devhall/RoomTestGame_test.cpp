@@ -113,9 +113,9 @@ TEST_F(RoomTestGameTest, EveryChairOfTheRoundIsDealtItsNumber) {
     for (uint16_t chair = 0; chair < 3; ++chair) {
         const auto deal = as<CMD_S_TestDeal>(deals[chair].body);
         EXPECT_EQ(chair, deals[chair].chair);
-        EXPECT_EQ(chair, deal.wChairID);
-        EXPECT_EQ(1u, deal.dwRound);
-        EXPECT_EQ(expected[chair], deal.dwNumber);
+        EXPECT_EQ(chair, +deal.wChairID);
+        EXPECT_EQ(1u, +deal.dwRound);
+        EXPECT_EQ(expected[chair], +deal.dwNumber);
     }
 }
 
@@ -135,13 +135,13 @@ TEST_F(RoomTestGameTest, HighestNumberWinsTheCellScoreFromEveryOtherChair) {
     const std::vector<uint8_t>& body = results[0].body;
     ASSERT_EQ(sizeof(CMD_S_TestResult) + 3 * sizeof(tagTestResultEntry), body.size());
     const auto head = as<CMD_S_TestResult>(body);
-    EXPECT_EQ(1u, head.dwRound);
-    EXPECT_EQ(1, head.wWinnerChair);
-    EXPECT_EQ(3, head.wCount);
+    EXPECT_EQ(1u, +head.dwRound);
+    EXPECT_EQ(1, +head.wWinnerChair);
+    EXPECT_EQ(3, +head.wCount);
     const auto winner = as<tagTestResultEntry>(body, sizeof head + sizeof(tagTestResultEntry));
-    EXPECT_EQ(1, winner.wChairID);
-    EXPECT_EQ(90u, winner.dwNumber);
-    EXPECT_EQ(14, winner.lScoreChange);
+    EXPECT_EQ(1, +winner.wChairID);
+    EXPECT_EQ(90u, +winner.dwNumber);
+    EXPECT_EQ(14, +winner.lScoreChange);
     EXPECT_EQ(GAME_STATUS_FREE, frame.status);
 }
 
@@ -196,15 +196,15 @@ TEST_F(RoomTestGameTest, SceneTellsTheChairItsNumberAndWhetherItPlayed) {
     ASSERT_EQ(2u, scenes.size());
     ASSERT_EQ(sizeof(CMD_S_TestScene), scenes[0].body.size());
     const auto before = as<CMD_S_TestScene>(scenes[0].body);
-    EXPECT_EQ(GAME_STATUS_FREE, before.cbGameStatus);
-    EXPECT_EQ(0u, before.dwNumber);
-    EXPECT_EQ(3, before.wChairCount);
-    EXPECT_EQ(10, before.lCellScore);
+    EXPECT_EQ(GAME_STATUS_FREE, +before.cbGameStatus);
+    EXPECT_EQ(0u, +before.dwNumber);
+    EXPECT_EQ(3, +before.wChairCount);
+    EXPECT_EQ(10, +before.lCellScore);
     const auto during = as<CMD_S_TestScene>(scenes[1].body);
-    EXPECT_EQ(GAME_STATUS_PLAY, during.cbGameStatus);
-    EXPECT_EQ(1u, during.dwRound);
-    EXPECT_EQ(90u, during.dwNumber);
-    EXPECT_EQ(1, during.cbPlayed);
+    EXPECT_EQ(GAME_STATUS_PLAY, +during.cbGameStatus);
+    EXPECT_EQ(1u, +during.dwRound);
+    EXPECT_EQ(90u, +during.dwNumber);
+    EXPECT_EQ(1, +during.cbPlayed);
 }
 
 TEST_F(RoomTestGameTest, AChairOfTheRoundLeavingEndsItWithoutScores) {

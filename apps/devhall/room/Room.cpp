@@ -194,7 +194,8 @@ RoomUser& CRoom::enterBot() {
     bot->nickName = name;
     bot->faceID = static_cast<uint16_t>(serial % 8);
     bot->gender = static_cast<uint8_t>(serial % 2);
-    const int64_t cell = std::max<int32_t>(1, m_room.record.lCellScore);
+    const int32_t cellScore = m_room.record.lCellScore;  // by value: the record is packed
+    const int64_t cell = std::max<int32_t>(1, cellScore);
     bot->score = std::max<int64_t>(m_room.record.dwMinEnterScore, cell * 1000) + cell * random(1000);
     bot->bot = true;
     RoomUser& entered = *bot;
