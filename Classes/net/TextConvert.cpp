@@ -19,13 +19,14 @@ const char* orEmpty(const char* text) { return text != nullptr ? text : ""; }
 // again is wasted work, so one descriptor of every pair the client uses stays open for the
 // life of the process and the modules stay loaded.
 void keepConversionModulesLoaded() {
-    // Held in a static, never closed: reachable to the end of the process, so not a leak.
-    static const std::vector<iconv_t> pinned = [] {
-        std::vector<iconv_t> descriptors;
+    // Never closed, and the list is never freed: reachable to the very end of the process
+    // (a static vector would be destroyed at exit, leaving the descriptors unreachable).
+    static const std::vector<iconv_t>* pinned = [] {
+        auto* descriptors = new std::vector<iconv_t>;
         const char* const encodings[] = {kUtf8, kGbk, kUtf16Le};
         for (const char* from : encodings) {
             for (const char* to : encodings) {
-                if (from != to) descriptors.push_back(::iconv_open(to, from));
+                if (from != to) descriptors->push_back(::iconv_open(to, from));
             }
         }
         return descriptors;
