@@ -48,6 +48,11 @@ function(plaza_test name)
     PLAZA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PLAZA_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  if(PLAZA_SANITIZE MATCHES "undefined")
+    # Test assertions take their arguments by reference, also fields of packed wire records;
+    # the alignment check stays on for the code under test.
+    target_compile_options(${name} PRIVATE -fno-sanitize=alignment)
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 600)
   set_property(GLOBAL APPEND PROPERTY PLAZA_TEST_TARGETS ${name})
