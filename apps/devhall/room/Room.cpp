@@ -14,7 +14,10 @@ namespace devhall {
 
 namespace {
 
-constexpr uint32_t kBotUserBase = 3000000000u;  // bot user ids: base + room * 100000 + serial
+// Bot user ids have the top bit set (store accounts never do), then the room's server id and
+// a serial of 15 bits.
+constexpr uint32_t kBotUserBit = 0x80000000u;
+constexpr uint32_t kBotSerialMask = 0x7FFFu;
 constexpr uint32_t kLoopbackAddress = 0x0100007F;  // 127.0.0.1 as the bytes arrive
 const char* const kBotNames[] = {"Ash", "Birch", "Cedar", "Elm", "Fir", "Hazel", "Larch", "Maple", "Oak", "Pine",
                                  "Rowan", "Willow"};
@@ -185,8 +188,11 @@ std::vector<uint8_t> CRoom::userEnterBody(const RoomUser& user) const {
 
 RoomUser& CRoom::enterBot() {
     auto bot = std::make_unique<RoomUser>();
-    const uint32_t serial = ++m_nBotSerial;
-    bot->userID = kBotUserBase + m_room.record.wServerID * 100000u + serial % 100000u;
+    uint32_t serial = 0;
+    do {  // a serial that wrapped round skips the bots still in the room
+        serial = ++m_nBotSerial;
+        bot->userID = kBotUserBit | (static_cast<uint32_t>(m_room.record.wServerID) << 15) | (serial & kBotSerialMask);
+    } while (findUser(bot->userID));
     bot->gameID = bot->userID;
     char name[LEN_NICKNAME];
     std::snprintf(name, sizeof name, "%s %u", kBotNames[serial % (sizeof kBotNames / sizeof kBotNames[0])],
