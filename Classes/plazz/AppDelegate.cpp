@@ -19,6 +19,7 @@
 #include "plaza_services/ParameterGlobal.h"
 #include "plaza_services/ServerListData.h"
 #include "plazz/HostBridge.h"
+#include "room/ServerItem.h"
 #include "plazz/LogonScene.h"
 #include "plazz/MTNotification.h"
 #include "plazz/NotificationNames.h"
@@ -35,6 +36,10 @@ AppDelegate::AppDelegate() = default;
 
 AppDelegate::~AppDelegate() {
     plat::log("AppDelegate: application destruction");
+    if (IServerItem* room = CServerItem::GetExistingSession()) {
+        room->IntermitConnect(true);
+        plat::log("AppDelegate: room session closed");
+    }
     plat::SpriteFrameCache::getInstance()->purge();
     plat::log("AppDelegate: sprite-frame cache purged");
     plat::AnimationCache::getInstance()->purge();

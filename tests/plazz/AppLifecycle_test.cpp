@@ -10,6 +10,7 @@
 #include "engine/services/SpriteFrameCache.h"
 #include "net/SocketQueue.h"
 #include "plaza_services/GPMachineID.h"
+#include "room/ServerItem.h"
 #include "plazz/HostBridge.h"
 #include "plazz/MTData.h"
 #include "plazz/MTNotification.h"
@@ -106,6 +107,24 @@ TEST_F(ShellTest, DestructionPurgesInItsOrder) {
         "parameters purged",
     };
     EXPECT_EQ(steps, expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShellTest, DestructionClosesAnOpenRoomSessionFirst) {
+    frames(1);
+    IServerItem* room = IServerItem::create();
+    ASSERT_NE(room, nullptr);
+    plat::LogCapture capture;
+    appDestroy();
+    std::vector<std::string> steps;
+    for (const std::string& line : capture.lines())
+        if (line.rfind("AppDelegate: ", 0) == 0) steps.push_back(line.substr(13));
+    ASSERT_GE(steps.size(), 2u);
+    EXPECT_EQ(steps[1], "room session closed");
+    IServerItem::destory();
 }
 
 }  // namespace
