@@ -423,6 +423,22 @@ TEST_F(RoomServerTest, TrialRoomsLeaveTheStoreAlone) {
     EXPECT_EQ(500000, storedScore(kDemo01));
 }
 
+TEST_F(RoomServerTest, APlayerWhoDoesNotPlayIsPlayedForAfterTheTurnTime) {
+    CRoomServer& room = startRoom(kTrialLandlord, [](HallRoom&, CRoomServer::Options& options) {
+        options.room.turnTimeoutMs = 50;
+    });
+    RoomClient client;
+    ASSERT_TRUE(client.logonAndWait(room.port(), kDemo01));
+    ASSERT_TRUE(client.send(MDM_GR_USER, SUB_GR_USER_QUEUE_REQ));
+    ASSERT_TRUE(client.send(MDM_GF_FRAME, SUB_GF_USER_READY));
+    ASSERT_GE(client.waitFor(MDM_GF_GAME, SUB_S_TEST_DEAL), 0);
+    ASSERT_GE(client.waitFor(MDM_GF_GAME, SUB_S_TEST_RESULT), 0);
+    EXPECT_NE(nullptr, client.waitRead(MDM_GF_GAME, SUB_S_TEST_PLAYED, [](const Bytes& body) {
+        return recordOf<CMD_S_TestPlayed>(body).wChairID == 0;
+    }));
+    EXPECT_TRUE(client.waitStatusCount(kDemo01, US_SIT, 2));
+}
+
 TEST_F(RoomServerTest, SecondPlayerTakesABotsChairAndLeavingFreesIt) {
     CRoomServer& room = startRoom(kTrialLandlord);
     RoomClient first;

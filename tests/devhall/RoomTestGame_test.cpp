@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,9 @@ public:
         dismissed.push_back(text);
         game->onRoundEnd();
     }
-    void setTimer(int, int) override {}
-    void killTimer(int) override {}
+    void setTimer(int timerID, int delayMs) override { timers[timerID] = delayMs; }
+    void killTimer(int timerID) override { timers.erase(timerID); }
+    int getTurnTimeoutMs() const override { return 1234; }
     uint32_t random(uint32_t bound) override {
         const uint32_t value = numbers.empty() ? 0 : numbers.front();
         if (!numbers.empty()) numbers.pop_front();
@@ -77,6 +79,7 @@ public:
     std::vector<Sent> sent;
     std::vector<std::vector<int64_t>> concluded;
     std::vector<std::string> dismissed;
+    std::map<int, int> timers;  // running timers and their delays
     ITableGame* game = nullptr;
 };
 
@@ -182,6 +185,30 @@ TEST_F(RoomTestGameTest, BotsPlayTheNumberTheyWereDealt) {
     startRound();
     game.onBotMessage(oldDeal.chair, oldDeal.sub, oldDeal.body.data(), static_cast<int>(oldDeal.body.size()));
     EXPECT_EQ(3u, frame.of(SUB_S_TEST_PLAYED).size() / 3);  // only the plays of round 1
+}
+
+TEST_F(RoomTestGameTest, ThoseWhoHaveNotPlayedInTheTurnTimeArePlayedFor) {
+    startRound();
+    ASSERT_EQ(1u, frame.timers.size());
+    const int timer = frame.timers.begin()->first;
+    EXPECT_EQ(1234, frame.timers.begin()->second);
+    EXPECT_TRUE(play(game, 2, 20));
+    game.onTimer(timer + 1);  // not the game's timer
+    EXPECT_TRUE(frame.concluded.empty());
+    game.onTimer(timer);
+    EXPECT_EQ(3u * 3u, frame.of(SUB_S_TEST_PLAYED).size());
+    ASSERT_EQ(1u, frame.concluded.size());
+    EXPECT_EQ((std::vector<int64_t>{-10, 20, -10}), frame.concluded[0]);
+    game.onTimer(timer);  // late: the round is over
+    EXPECT_EQ(1u, frame.concluded.size());
+
+    // A round every chair played in time stops its timer.
+    startRound();
+    for (const Sent& deal : frame.of(SUB_S_TEST_DEAL)) {
+        play(game, deal.chair, as<CMD_S_TestDeal>(deal.body).dwNumber);
+    }
+    EXPECT_EQ(2u, frame.concluded.size());
+    EXPECT_TRUE(frame.timers.empty());
 }
 
 TEST_F(RoomTestGameTest, SceneTellsTheChairItsNumberAndWhetherItPlayed) {

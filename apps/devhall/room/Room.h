@@ -55,6 +55,7 @@ struct RoomUser {
 struct RoomSettings {
     int botDelayMs = 600;        // how long a bot takes to get ready or to answer
     int logonTimeoutMs = 10000;  // a connection that has not logged on by then is closed
+    int turnTimeoutMs = 20000;   // a game moves for a player who has not moved by then
     uint32_t seed = 0;           // random generator seed; 0: from the system
 };
 

@@ -322,4 +322,6 @@ void CRoomTable::killTimer(int timerID) {
 
 uint32_t CRoomTable::random(uint32_t bound) { return m_room.random(bound); }
 
+int CRoomTable::getTurnTimeoutMs() const { return m_room.settings().turnTimeoutMs; }
+
 }  // namespace devhall

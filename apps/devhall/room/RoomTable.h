@@ -71,6 +71,7 @@ public:
     void setTimer(int timerID, int delayMs) override;
     void killTimer(int timerID) override;
     uint32_t random(uint32_t bound) override;
+    int getTurnTimeoutMs() const override;
 
 private:
     RoomUser* userInChair(uint16_t chair) const;

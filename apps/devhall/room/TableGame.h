@@ -73,6 +73,9 @@ public:
 
     // A random number below bound (bound > 0), from the room's generator.
     virtual uint32_t random(uint32_t bound) = 0;
+    // How long a game waits for a player's move before it moves for the player (the room's
+    // setting).
+    virtual int getTurnTimeoutMs() const = 0;
 };
 
 class ITableGame {

@@ -22,6 +22,7 @@ void CTestTableGame::onGameStart(const std::vector<uint16_t>& chairs) {
         m_hands.push_back({chair, 1 + m_frame.random(100), false});
     }
     m_frame.setGameStatus(GAME_STATUS_PLAY);
+    m_frame.setTimer(kTurnTimer, m_frame.getTurnTimeoutMs());
     // Copy: a bot's answer comes later, but a send may fail and change nothing here.
     const std::vector<Hand> hands = m_hands;
     for (const Hand& hand : hands) {
@@ -39,12 +40,24 @@ bool CTestTableGame::onGameMessage(uint16_t chair, int sub, const uint8_t* data,
     std::memcpy(&play, data, sizeof play);
     Hand* hand = m_frame.getGameStatus() == GAME_STATUS_PLAY ? handOf(chair) : nullptr;
     if (!hand || hand->played || hand->number != play.dwNumber) return true;  // ignored
-    hand->played = true;
-    CMD_S_TestPlayed played{};
-    played.wChairID = chair;
-    m_frame.sendGameMessageAll(SUB_S_TEST_PLAYED, &played, sizeof played);
+    markPlayed(*hand);
     if (std::all_of(m_hands.begin(), m_hands.end(), [](const Hand& h) { return h.played; })) finishRound();
     return true;
+}
+
+void CTestTableGame::markPlayed(Hand& hand) {
+    hand.played = true;
+    CMD_S_TestPlayed played{};
+    played.wChairID = hand.chair;
+    m_frame.sendGameMessageAll(SUB_S_TEST_PLAYED, &played, sizeof played);
+}
+
+void CTestTableGame::onTimer(int timerID) {
+    if (timerID != kTurnTimer || m_frame.getGameStatus() != GAME_STATUS_PLAY || m_hands.empty()) return;
+    for (Hand& hand : m_hands) {
+        if (!hand.played) markPlayed(hand);
+    }
+    finishRound();
 }
 
 void CTestTableGame::onBotMessage(uint16_t chair, int sub, const uint8_t* data, int size) {
@@ -116,6 +129,7 @@ void CTestTableGame::finishRound() {
         offset += sizeof entry;
     }
     m_frame.sendGameMessageAll(SUB_S_TEST_RESULT, body, static_cast<int>(offset));
+    m_frame.killTimer(kTurnTimer);
     m_frame.concludeRound(changes);
 }
 

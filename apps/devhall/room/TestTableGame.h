@@ -8,8 +8,9 @@
 // that number; every play is announced to the table. When every chair of the round has
 // played, the highest number wins (the lowest chair on a tie): every other chair pays the
 // cell score (at most what it carries) to the winner, and the table gets the "result".
-// Bots play their number after the bot delay. A player of the round who leaves ends the
-// round without scores (a table message tells the others).
+// Bots play their number after the bot delay; a player who has not played within the turn
+// time (ITableFrame::getTurnTimeoutMs) is played for. A player of the round who leaves ends
+// the round without scores (a table message tells the others).
 //
 // Game status (main 101, sub 100): GAME_STATUS_FREE between rounds, GAME_STATUS_PLAY while
 // a round runs. Messages, little-endian, packed:
@@ -92,7 +93,10 @@ public:
     void onBotMessage(uint16_t chair, int sub, const uint8_t* data, int size) override;
     void sendGameScene(uint16_t chair) override;
     void onUserLeave(uint16_t chair, bool inRound) override;
+    void onTimer(int timerID) override;
     void onRoundEnd() override;
+
+    static constexpr int kTurnTimer = 1;
 
 private:
     struct Hand {
@@ -101,6 +105,7 @@ private:
         bool played;
     };
     Hand* handOf(uint16_t chair);
+    void markPlayed(Hand& hand);
     void finishRound();
 
     ITableFrame& m_frame;
