@@ -173,4 +173,56 @@ TEST_F(LogonConversation, ScoreRefreshFromTheConnectThreadArrivesOnTheMainLoop) 
     mission.setMissionSink(nullptr);
 }
 
+TEST_F(LogonConversation, LogonByGameIDFillsTheUserRecord) {
+    CGPLoginMission mission(logonHost(), logonPort());
+    LoginSink sink;
+    mission.setMissionSink(&sink);
+    tagGPLoginGameID request{};
+    request.dwGameID = kDemo02.userID + 10000;  // the hall's game ids
+    copyText(request.szPassword, sizeof request.szPassword, kDemo02.password);
+    mission.loginGameID(request);
+    ASSERT_TRUE(pumpUntil([&] { return finished(sink); })) << sink.joined();
+    EXPECT_EQ(sink.joined(), "success complete");
+    EXPECT_EQ(user().dwUserID, kDemo02.userID);
+    EXPECT_STREQ(user().szPassword, digest(kDemo02.password).c_str());
+    EXPECT_EQ(static_cast<long long>(user().lUserScore), kDemo02.score);
+
+    LoginSink wrongSink;
+    mission.setMissionSink(&wrongSink);
+    copyText(request.szPassword, sizeof request.szPassword, "not-it");
+    mission.loginGameID(request);
+    ASSERT_TRUE(pumpUntil([&] { return finished(wrongSink); })) << wrongSink.joined();
+    EXPECT_EQ(wrongSink.joined(), std::string("failure:") + devhall::logontext::kBadCredentials);
+    mission.setMissionSink(nullptr);
+}
+
+TEST_F(LogonConversation, ServerUpdatesAndOnlineUpdateRefreshTheGameList) {
+    ASSERT_NO_FATAL_FAILURE(logOn(kDemo01));
+    CServerListData* list = CServerListData::shared();
+    CGPLoginMission mission(logonHost(), logonPort());
+    LoginSink sink;
+    mission.setMissionSink(&sink);
+
+    // The rooms of two kinds, one request each; the hall finishes both.
+    for (const uint16_t kind : {2001, 2005}) {
+        mission.updateServerInfo(kind);
+        ASSERT_TRUE(pumpUntil([&] { return mission.requestedKinds().empty() && !mission.isAlive(); })) << kind;
+    }
+    for (const uint16_t serverID : {10, 11, 12, 22, 23, 24}) EXPECT_NE(list->SearchGameServer(serverID), nullptr) << serverID;
+    EXPECT_EQ(list->GetGameServerCount(), 6u);
+    EXPECT_TRUE(mission.pendingKinds().empty());
+
+    // Players arrive in two of those rooms; the online update asks for every listed room.
+    context.online.set(11, 8);
+    context.online.set(22, 2);
+    mission.updateOnlineInfo();
+    ASSERT_TRUE(pumpUntil([&] {
+        return !mission.isAlive() && list->SearchGameServer(11)->m_GameServer.dwOnLineCount == 8;
+    }));
+    EXPECT_EQ(list->SearchGameServer(22)->m_GameServer.dwOnLineCount, 2u);
+    EXPECT_EQ(list->SearchGameServer(10)->m_GameServer.dwOnLineCount, 0u);
+    EXPECT_EQ(sink.joined(), "") << "no sink call on these conversations, and no error";
+    mission.setMissionSink(nullptr);
+}
+
 }  // namespace
