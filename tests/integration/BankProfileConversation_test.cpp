@@ -229,6 +229,58 @@ TEST_F(ProfileConversation, QueryChangeAndQueryAgain) {
     EXPECT_EQ(stored.gender, 1);
 }
 
+// A profile text of the change, of the user record, and its describe type.
+struct ProfileField {
+    int type;
+    char* change;
+    size_t width;
+    const char* record;
+};
+
+TEST_F(ProfileConversation, ChangeTooLargeForOnePacketKeepsClientAndHallInStep) {
+    CGPIndividualMission mission(logonHost(), logonPort());
+    EXPECT_EQ(run(mission, [&] { mission.query(); }), "info:1");
+
+    // Every text at the full width of its field: more than one request body holds.
+    tagModifyIndividual change{};
+    change.cbGender = 1;
+    const tagGlobalUserData& u = user();
+    const ProfileField fields[] = {
+        {DTP_GP_UI_NICKNAME, change.szNickName, sizeof change.szNickName, u.szNickName},
+        {DTP_GP_UI_UNDER_WRITE, change.szUnderWrite, sizeof change.szUnderWrite, u.szUnderWrite},
+        {DTP_GP_UI_USER_NOTE, change.szUserNote, sizeof change.szUserNote, u.szUserNote},
+        {DTP_GP_UI_COMPELLATION, change.szCompellation, sizeof change.szCompellation, u.szCompellation},
+        {DTP_GP_UI_SEAT_PHONE, change.szSeatPhone, sizeof change.szSeatPhone, u.szSeatPhone},
+        {DTP_GP_UI_MOBILE_PHONE, change.szMobilePhone, sizeof change.szMobilePhone, u.szMobilePhone},
+        {DTP_GP_UI_QQ, change.szQQ, sizeof change.szQQ, u.szQQ},
+        {DTP_GP_UI_EMAIL, change.szEMail, sizeof change.szEMail, u.szEMail},
+        {DTP_GP_UI_DWELLING_PLACE, change.szDwellingPlace, sizeof change.szDwellingPlace, u.szDwellingPlace},
+    };
+    for (const ProfileField& field : fields) {
+        copyText(field.change, field.width, std::string(field.width - 1, static_cast<char>('a' + field.type)));
+    }
+    EXPECT_EQ(run(mission, [&] { mission.modify(change); }), std::string("success:2:") + text::kProfileDone);
+
+    // What went out is stored on both sides; what did not fit is unchanged on both.
+    devhall::StoreUser stored;
+    ASSERT_TRUE(context.store.findUser(kDemo02.userID, stored));
+    int written = 0;
+    for (const ProfileField& field : fields) {
+        SCOPED_TRACE(field.type);
+        EXPECT_EQ(std::string(field.record), stored.profile.text[field.type]);
+        if (stored.profile.text[field.type] == field.change) ++written;
+    }
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, 9) << "the whole change cannot fit one request";
+
+    // A query brings the same texts back.
+    EXPECT_EQ(run(mission, [&] { mission.query(); }), "info:1");
+    for (const ProfileField& field : fields) {
+        SCOPED_TRACE(field.type);
+        EXPECT_EQ(std::string(field.record), stored.profile.text[field.type]);
+    }
+}
+
 TEST_F(ProfileConversation, RefusedChangeShowsTheServersTextAndChangesNothing) {
     CGPIndividualMission mission(logonHost(), logonPort());
     const std::string nickName = user().szNickName;

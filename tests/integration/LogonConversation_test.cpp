@@ -173,6 +173,18 @@ TEST_F(LogonConversation, ScoreRefreshFromTheConnectThreadArrivesOnTheMainLoop) 
     mission.setMissionSink(nullptr);
 }
 
+TEST_F(LogonConversation, ScoreRefreshOfAnUnknownUserEndsInAnError) {
+    // Nobody logged on: the hall has no answer for user 0 and closes the connection.
+    CGPLoginMission mission(logonHost(), logonPort());
+    LoginSink sink;
+    mission.setMissionSink(&sink);
+    mission.userScoreRefresh();
+    ASSERT_TRUE(pumpUntil([&] { return finished(sink); })) << sink.joined();
+    EXPECT_EQ(sink.joined(), "error:" + std::to_string(CGPLoginMission::kErrorConnectionClosed));
+    EXPECT_TRUE(pumpUntil([&] { return !mission.isAsynStartRunning(); })) << "a refused request is not retried";
+    mission.setMissionSink(nullptr);
+}
+
 TEST_F(LogonConversation, LogonByGameIDFillsTheUserRecord) {
     CGPLoginMission mission(logonHost(), logonPort());
     LoginSink sink;
