@@ -409,7 +409,11 @@ void CClientKernel::OnGFMatchResultMessage(const uint8_t* data, int size) {
 // --- the table's user manager --------------------------------------------------------------------
 
 void CClientKernel::OnUserItemAcitve(IClientUserItem* item) {
-    if (item->GetUserID() == m_UserAttribute.dwUserID) {
+    // A new record of the player's user takes over from the old one, which the manager let go
+    // when it gave the slot to the new record.
+    const bool sameAsOwn = m_pMeUserItem && m_pMeUserItem != item && item->GetUserID() == m_pMeUserItem->GetUserID() &&
+                           item->GetUserStatus() != US_LOOKON && m_pMeUserItem->GetUserStatus() != US_LOOKON;
+    if (item->GetUserID() == m_UserAttribute.dwUserID || sameAsOwn) {
         m_pMeUserItem = item;
         if (m_pIClientKernelSink) m_pIClientKernelSink->OnGFWaitTips(false);
     }
