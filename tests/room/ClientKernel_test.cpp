@@ -279,6 +279,16 @@ TEST_F(ClientKernelTest, TableUsersComeAndGo) {
     EXPECT_EQ(kernel->EnumLookonUserItem(0), nullptr);
 }
 
+TEST_F(ClientKernelTest, TheOwnRecordFollowsARepeatedEntry) {
+    kernel->OnGFUserEnter(User(kMyUserID, US_SIT, 1));
+    // Standing up clears the user attribute; the player then enters again at another chair.
+    kernel->OnGFUserStatus(kMyUserID, tagUserStatus{INVALID_TABLE, INVALID_CHAIR, US_FREE});
+    kernel->OnGFUserEnter(User(kMyUserID, US_SIT, 3));
+    ASSERT_NE(kernel->GetMeUserItem(), nullptr);
+    EXPECT_EQ(kernel->GetMeUserItem(), kernel->SearchUserByUserID(kMyUserID));
+    EXPECT_EQ(kernel->GetMeChairID(), 3);
+}
+
 TEST_F(ClientKernelTest, RecordsBeyondTheSlotsAreRefused) {
     kernel->OnGFUserEnter(User(7, US_SIT, 300));
     EXPECT_EQ(kernel->SearchUserByUserID(7), nullptr);

@@ -579,6 +579,36 @@ TEST_F(ServerItemTest, ArrivalAtATableWithoutAKernelThatCannotBeMade) {
     EXPECT_EQ(item->GetUserAttribute().wTableID, INVALID_TABLE);
 }
 
+TEST_F(ServerItemTest, TableChangesReachTheKernel) {
+    LogOn(0, {{kMyUserID, "me"}, {7, "seven", 1, 2, US_SIT}, {8, "eight", 3, 0, US_SIT}});
+    ASSERT_TRUE(Read(MDM_GR_USER, SUB_GR_USER_STATUS, UserStatus(kMyUserID, 1, 0, US_SIT)));
+    ASSERT_NE(IClientKernel::get(), nullptr);
+    EXPECT_EQ(scene.count("createkernel"), 1u);
+    EXPECT_EQ(scene.game.joined(), "wait:0 enter:5001:0 enter:7:0 setup");
+    EXPECT_EQ(item->GetUserAttribute().wTableID, 1);
+    EXPECT_EQ(item->GetUserAttribute().wChairID, 0);
+    scene.game.calls.clear();
+
+    // A seated user turning onlooker in place is a status update, not a new user.
+    ASSERT_TRUE(Read(MDM_GR_USER, SUB_GR_USER_STATUS, UserStatus(7, 1, 2, US_LOOKON)));
+    // Scores and companions at the table go to the kernel, those elsewhere do not.
+    ASSERT_TRUE(Read(MDM_GR_USER, SUB_GR_USER_SCORE, UserScore(7, 70)));
+    ASSERT_TRUE(Read(MDM_GR_USER, SUB_GR_USER_SCORE, UserScore(8, 80)));
+    // A user arriving at the table enters the kernel; one leaving the room leaves it.
+    ASSERT_TRUE(Read(MDM_GR_USER, SUB_GR_USER_STATUS, UserStatus(8, INVALID_TABLE, INVALID_CHAIR, US_FREE)));
+    ASSERT_TRUE(Read(MDM_GR_USER, SUB_GR_USER_STATUS, UserStatus(8, 1, 3, US_SIT)));
+    ASSERT_TRUE(Read(MDM_GR_USER, SUB_GR_USER_STATUS, UserStatus(8, INVALID_TABLE, INVALID_CHAIR, US_NULL)));
+    EXPECT_EQ(scene.game.joined(), "status:7:1 score:7:1 enter:8:0 leave:8:0");
+    EXPECT_EQ(IClientKernel::get()->SearchUserByUserID(7)->GetUserScore(), 70);
+
+    // The player standing up resets the game client and ends the seat request.
+    scene.game.calls.clear();
+    ASSERT_TRUE(Read(MDM_GR_USER, SUB_GR_USER_STATUS, UserStatus(kMyUserID, INVALID_TABLE, INVALID_CHAIR, US_FREE)));
+    EXPECT_EQ(scene.game.joined(), "reset");
+    EXPECT_EQ(item->GetServiceStatus(), ServiceServing);
+    EXPECT_EQ(item->GetRequestTableID(), INVALID_TABLE);
+}
+
 TEST_F(ServerItemTest, AutoJoinMakesTheKernelOnce) {
     LogOn(0, {{kMyUserID, "me"}});
     EXPECT_TRUE(item->PerformAutoJoin());
