@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<uint8_t> body(data + at, data + at + length);
         at += length;
         uint8_t fixed[8] = {};
-        std::memcpy(fixed, body.data(), body.size() < sizeof fixed ? body.size() : sizeof fixed);
+        if (!body.empty()) std::memcpy(fixed, body.data(), body.size() < sizeof fixed ? body.size() : sizeof fixed);
         switch (op) {
             case 0:
                 kernel->OnGFEventSocket(main, sub, body.empty() ? nullptr : body.data(), static_cast<int>(body.size()));

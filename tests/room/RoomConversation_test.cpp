@@ -154,8 +154,15 @@ TEST_F(RoomConversationTest, OneGameFromLogonToTheRoomClosing) {
     // Another user joins the table and leaves it, then leaves the room.
     game.calls.clear();
     ASSERT_TRUE(server.push(MDM_GR_USER, SUB_GR_USER_ENTER, UserEnter({8, "eight"})));
+    ASSERT_TRUE(pumpUntil([&] { return scene.has("userenter:8"); }));
+    // The player does not want user 8 at his table: the sit-down is refused to the server.
+    item->SearchUserByUserID(8)->SetUserCompanion(CP_DETEST);
+    CParameterGlobal::shared()->m_bLimitDetest = true;
     ASSERT_TRUE(server.push(MDM_GR_USER, SUB_GR_USER_STATUS, UserStatus(8, kTable, 2, US_SIT)));
     ASSERT_TRUE(pumpUntil([&] { return game.count("enter:8:0") == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return server.count(MDM_GR_USER, SUB_GR_USER_REPULSE_SIT) == 1; }));
+    EXPECT_EQ(server.received().back().body, Bytes(Body().u16(kTable).u16(2).u32(kMyUserID).u32(8)));
+    CParameterGlobal::shared()->m_bLimitDetest = false;
     ASSERT_TRUE(server.push(MDM_GR_USER, SUB_GR_USER_SCORE, UserScore(8, 1234)));
     ASSERT_TRUE(pumpUntil([&] { return game.count("score:8:0") == 1; }));
     EXPECT_EQ(kernel->SearchUserByUserID(8)->GetUserScore(), 1234);
