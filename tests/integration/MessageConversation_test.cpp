@@ -133,6 +133,24 @@ private:
     const std::thread::id m_mainThread = std::this_thread::get_id();
 };
 
+// The announcement mission, counting its links and the errors reported to it (on its
+// connect thread).
+class CountingAnnouncementMission : public CGPAnnouncementMission {
+public:
+    using CGPAnnouncementMission::CGPAnnouncementMission;
+    ~CountingAnnouncementMission() override { stopAsynStart(); }
+    void onEventTCPSocketLink() override {
+        ++links;
+        CGPAnnouncementMission::onEventTCPSocketLink();
+    }
+    void onEventTCPSocketError(int code) override {
+        ++errors;
+        CGPAnnouncementMission::onEventTCPSocketError(code);
+    }
+    std::atomic<int> links{0};
+    std::atomic<int> errors{0};
+};
+
 class AnnouncementConversation : public HallFixture {
 protected:
     void SetUp() override {
@@ -144,9 +162,8 @@ protected:
     bool verified(int count = 1) {
         return pumpUntil([&] { return messageServer && messageServer->server().verifiedCount() == count; });
     }
-    // Pushes one announcement and waits until the sink has n items.
-    bool pushAndWait(CGPAnnouncementMission& mission, AnnouncementSink& sink, uint8_t kind, const std::string& text) {
-        (void)mission;
+    // Pushes one announcement to the one verified connection and waits until it arrived.
+    bool pushAndWait(AnnouncementSink& sink, uint8_t kind, const std::string& text) {
         const size_t before = sink.items.size();
         if (messageServer->pushAnnouncement(kind, text) != 1) return false;
         return pumpUntil([&] { return sink.items.size() == before + 1; });
@@ -160,8 +177,8 @@ TEST_F(AnnouncementConversation, PushedAnnouncementsReachTheSinkOnTheMainLoop) {
     mission.asynStart();
     ASSERT_TRUE(verified()) << "the verify record of the logged-on user is accepted";
 
-    ASSERT_TRUE(pushAndWait(mission, sink, MS_ANNOUNCEMENT_NORMAL, "Tonight: double coins in every room"));
-    ASSERT_TRUE(pushAndWait(mission, sink, MS_ANNOUNCEMENT_URGENT, "维护通知：服务器将于今晚重启"));
+    ASSERT_TRUE(pushAndWait(sink, MS_ANNOUNCEMENT_NORMAL, "Tonight: double coins in every room"));
+    ASSERT_TRUE(pushAndWait(sink, MS_ANNOUNCEMENT_URGENT, "维护通知：服务器将于今晚重启"));
     ASSERT_EQ(sink.items.size(), 2u);
     EXPECT_EQ(sink.items[0].kind, "normal");
     EXPECT_EQ(sink.items[0].text, "Tonight: double coins in every room");
@@ -181,7 +198,7 @@ TEST_F(AnnouncementConversation, ReconnectsAndVerifiesAgainAfterTheHallDroppedIt
     mission.setMissionSink(&sink);
     mission.asynStart();
     ASSERT_TRUE(verified());
-    ASSERT_TRUE(pushAndWait(mission, sink, MS_ANNOUNCEMENT_NORMAL, "before the restart"));
+    ASSERT_TRUE(pushAndWait(sink, MS_ANNOUNCEMENT_NORMAL, "before the restart"));
 
     // The hall's message server goes and comes back on its port before the client's main
     // loop hears of the drop: the reconnect at the shut report finds it at once.
@@ -189,48 +206,38 @@ TEST_F(AnnouncementConversation, ReconnectsAndVerifiesAgainAfterTheHallDroppedIt
     stopMessageServer();
     ASSERT_TRUE(startMessageServer(port));
     ASSERT_TRUE(verified()) << "the mission connected again and sent its verify record";
-    ASSERT_TRUE(pushAndWait(mission, sink, MS_ANNOUNCEMENT_URGENT, "after the restart"));
+    ASSERT_TRUE(pushAndWait(sink, MS_ANNOUNCEMENT_URGENT, "after the restart"));
     EXPECT_EQ(sink.items.back().kind, "urgent");
     EXPECT_EQ(sink.items.back().text, "after the restart");
     mission.setMissionSink(nullptr);
 }
 
 TEST_F(AnnouncementConversation, RetriesUntilTheHallIsBack) {
-    CGPAnnouncementMission mission(messageHost(), messagePort());
+    CountingAnnouncementMission mission(messageHost(), messagePort());
     AnnouncementSink sink;
     mission.setMissionSink(&sink);
     mission.asynStart();
     ASSERT_TRUE(verified());
 
-    // The server is down when the drop is seen: the first reconnect fails, the connect loop
-    // waits and tries again (every 5 s).
+    // The server is down when the drop is seen: the first reconnect is refused and the
+    // connect loop waits its retry interval (5 s) before it tries again.
     const int port = messagePort();
     stopMessageServer();
-    ASSERT_TRUE(pumpUntil([&] { return !mission.isAlive() && mission.isAsynStartRunning(); }));
-    pumpFor(100);  // the first attempt is refused meanwhile
+    ASSERT_TRUE(pumpUntil([&] { return mission.errors.load() >= 1; })) << "the reconnect while the hall is down fails";
+    EXPECT_FALSE(mission.isAlive());
+    EXPECT_TRUE(mission.isAsynStartRunning());
     ASSERT_TRUE(startMessageServer(port));
-    const auto downAt = std::chrono::steady_clock::now();
+    const auto backAt = std::chrono::steady_clock::now();
     ASSERT_TRUE(pumpUntil([&] { return messageServer->server().verifiedCount() == 1; },
                           static_cast<int>(CSocketMission::kRetryIntervalMs) + kWaitMs))
-        << "the connect loop came back within its retry interval";
-    const auto waited = std::chrono::steady_clock::now() - downAt;
-    EXPECT_LT(waited, std::chrono::milliseconds(CSocketMission::kRetryIntervalMs + 1000));
-    ASSERT_TRUE(pushAndWait(mission, sink, MS_ANNOUNCEMENT_NORMAL, "back again"));
+        << "the connect loop came back";
+    EXPECT_LT(std::chrono::steady_clock::now() - backAt, std::chrono::milliseconds(CSocketMission::kRetryIntervalMs + 1000))
+        << "within one retry interval";
+    EXPECT_EQ(mission.links.load(), 2);
+    ASSERT_TRUE(pushAndWait(sink, MS_ANNOUNCEMENT_NORMAL, "back again"));
     EXPECT_EQ(sink.items.back().text, "back again");
     mission.setMissionSink(nullptr);
 }
-
-// The announcement mission, counting its links (on its connect thread).
-class CountingAnnouncementMission : public CGPAnnouncementMission {
-public:
-    using CGPAnnouncementMission::CGPAnnouncementMission;
-    ~CountingAnnouncementMission() override { stopAsynStart(); }
-    void onEventTCPSocketLink() override {
-        ++links;
-        CGPAnnouncementMission::onEventTCPSocketLink();
-    }
-    std::atomic<int> links{0};
-};
 
 // Known fault, disabled until the reconnect waits: when the hall refuses the verify record
 // (the password was changed elsewhere) it closes the connection, and the shut report
