@@ -24,6 +24,20 @@ protected:
     }
 };
 
+// Notes whether the mission's connection was still open when the logon finish was reported.
+class CompletionSink : public LoginSink {
+public:
+    explicit CompletionSink(const CSocketMission& mission) : m_mission(mission) {}
+    void onGPLoginComplete() override {
+        aliveAtComplete = m_mission.isAlive();
+        LoginSink::onGPLoginComplete();
+    }
+    bool aliveAtComplete = true;
+
+private:
+    const CSocketMission& m_mission;
+};
+
 TEST_F(LogonConversation, LogonFillsUserRecordGameListAndOnlineCounts) {
     // Players reported by the room servers: two Fight the Landlord rooms and a Baccarat room.
     context.online.set(7, 12);
@@ -31,12 +45,12 @@ TEST_F(LogonConversation, LogonFillsUserRecordGameListAndOnlineCounts) {
     context.online.set(1, 5);
 
     CGPLoginMission mission(logonHost(), logonPort());
-    LoginSink sink;
+    CompletionSink sink(mission);
     mission.setMissionSink(&sink);
     mission.loginAccount(logonRecord(kDemo01.account, kDemo01.password));
     ASSERT_TRUE(pumpUntil([&] { return finished(sink); })) << sink.joined();
     EXPECT_EQ(sink.joined(), "success complete");
-    EXPECT_FALSE(mission.isAlive()) << "the logon finish closes the connection";
+    EXPECT_FALSE(sink.aliveAtComplete) << "the connection is closed when the logon finish is reported";
 
     EXPECT_EQ(user().dwUserID, kDemo01.userID);
     EXPECT_STREQ(user().szAccounts, kDemo01.account);
