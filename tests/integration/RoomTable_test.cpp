@@ -266,6 +266,44 @@ TEST_F(RoomTableTest, APlayerJoiningAndLeavingTheTableIsReportedToTheKernel) {
     EXPECT_TRUE(item->IsService());
 }
 
+// The game client leaving ends the kernel and stands the player up; the room connection stays
+// and the automatic join makes a new kernel at a new table.
+TEST_F(RoomTableTest, LeavingTheGameStandsThePlayerUpAndTheAutoJoinSeatsHimAgain) {
+    CGameServerItem* room = startRoom(kNiuNiuNovice);
+    ASSERT_NE(room, nullptr);
+    TestGameClient& game = scene.game;
+    game.autoReady = false;
+    CServerItem* item = enter(room);
+    ASSERT_TRUE(seated());
+    ASSERT_TRUE(pumpUntil([&] { return game.countPrefix("enter:") >= 4; })) << game.joined();
+
+    ASSERT_TRUE(IClientKernel::get()->Intermit(0));
+    EXPECT_EQ(IClientKernel::get(), nullptr);
+    EXPECT_EQ(game.count("close"), 1u);
+    EXPECT_FALSE(item->IsGameReady());
+    // The server stood the player up; the table closed and its bots left the room.
+    ASSERT_TRUE(pumpUntil([&] {
+        IClientUserItem* me = item->GetMeUserItem();
+        return me && me->GetTableID() == INVALID_TABLE && scene.countPrefix("userdelete:") == 3;
+    })) << scene.joined();
+    EXPECT_EQ(item->GetMeUserItem()->GetUserStatus(), US_FREE);
+    EXPECT_EQ(item->GetPlazaUserManager()->GetActiveUserCount(), 1u);
+    EXPECT_TRUE(item->IsService());
+    EXPECT_EQ(host->room().playerCount(), 1u);
+
+    game.calls.clear();
+    ASSERT_TRUE(item->PerformAutoJoin());
+    ASSERT_TRUE(seated()) << scene.joined() << " | " << game.joined();
+    ASSERT_TRUE(pumpUntil([&] { return game.countPrefix("enter:") >= 4; })) << game.joined();
+    EXPECT_EQ(scene.count("createkernel"), 2u);
+    EXPECT_EQ(game.count("setup"), 1u);  // once for the new kernel
+    ASSERT_NE(IClientKernel::get(), nullptr);
+    EXPECT_EQ(IClientKernel::get()->GetMeChairID(), 0);
+    EXPECT_EQ(kernelUserCount(IClientKernel::get()), 4u);
+    EXPECT_TRUE(item->IsGameReady());
+    EXPECT_EQ(scene.countPrefix("serverclose:"), 0u);
+}
+
 // --- refusals, closing, the link ---------------------------------------------------------------
 
 struct RefusalCase {
