@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+// Never closed and never freed, and kept in a global the optimiser cannot drop, so the leak
+// check sees the descriptors reachable to the very end of the process.
+std::vector<iconv_t>* g_pinnedConversionDescriptors = nullptr;
+
 namespace {
 
 const char* const kUtf8 = "utf-8";
@@ -19,9 +23,7 @@ const char* orEmpty(const char* text) { return text != nullptr ? text : ""; }
 // again is wasted work, so one descriptor of every pair the client uses stays open for the
 // life of the process and the modules stay loaded.
 void keepConversionModulesLoaded() {
-    // Never closed, and the list is never freed: reachable to the very end of the process
-    // (a static vector would be destroyed at exit, leaving the descriptors unreachable).
-    static const std::vector<iconv_t>* pinned = [] {
+    static const bool pinned = [] {
         auto* descriptors = new std::vector<iconv_t>;
         const char* const encodings[] = {kUtf8, kGbk, kUtf16Le};
         for (const char* from : encodings) {
@@ -29,7 +31,8 @@ void keepConversionModulesLoaded() {
                 if (from != to) descriptors->push_back(::iconv_open(to, from));
             }
         }
-        return descriptors;
+        g_pinnedConversionDescriptors = descriptors;
+        return true;
     }();
     (void)pinned;
 }
