@@ -152,9 +152,11 @@ void checkAnnouncement(const uint8_t* data, size_t size) {
     if (length > LEN_MS_ANNOUNCEMENT - 1 || length > text.size() || std::memcmp(record.szText, text.data(), length) != 0) {
         __builtin_trap();
     }
-    size_t at = 0;  // whole GBK characters: a lead byte of 0x81 or more takes two
+    // Whole GBK characters: a lead byte of 0x81 or more takes two. Only a text that itself
+    // has a zero after a lead byte (not GBK) may end on that lead byte.
+    size_t at = 0;
     while (at < length) at += static_cast<uint8_t>(record.szText[at]) >= 0x81 ? 2 : 1;
-    if (at != length) __builtin_trap();
+    if (at != length && !(at == length + 1 && text[length] == '\0')) __builtin_trap();
 }
 
 bool answerAllowed(int main, int sub, size_t size) {

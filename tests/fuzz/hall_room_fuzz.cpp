@@ -2,8 +2,8 @@
 // two connections.
 //
 // Input: byte 0 = the room (index into the configuration's rooms), byte 1 = settings
-// (bit 0: turn time 0, else a turn never runs out; bit 1: logon time 0, else never; bit 2:
-// the room closes before the connections go), then steps. A step is one control byte:
+// (bit 0: turn time 0, else a turn never runs out; bit 1: the room closes before the
+// connections go), then steps. A step is one control byte:
 // bit 0 = connection 0 or 1; bit 1 set: that connection goes (onClose) and a new one comes
 // in its place; else a command follows as main (2 bytes), sub (2), body size (2, cut to
 // what is left and to 1023) and the body, handed to CRoom::onCommand in a heap buffer of
@@ -170,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     devhall::RoomSettings settings;
     settings.botDelayMs = 0;
     settings.turnTimeoutMs = (flags & 1) ? 0 : kNever;
-    settings.logonTimeoutMs = (flags & 2) ? 0 : kNever;
+    // A logon time of 0 would race the first command: a connection never runs out of it.
+    settings.logonTimeoutMs = kNever;
     settings.seed = 1 + data[0];
 
     CRoomScheduler scheduler;
@@ -217,7 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             checkRoom(room, hall);
         }
 
-        if (flags & 4) {
+        if (flags & 2) {
             room.closeRoom();
             drain(scheduler, 2);
             checkRoom(room, hall);
