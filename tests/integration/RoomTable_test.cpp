@@ -31,6 +31,9 @@ struct RoundCase {
     const char* name;
     uint16_t serverID;
     bool stored;  // the store keeps the round's score change
+    uint16_t tables;
+    uint16_t chairs;
+    size_t seated;  // the player and the bots the table brings
 };
 
 class RoomRoundTest : public RoomFixture, public ::testing::WithParamInterface<RoundCase> {};
@@ -56,13 +59,13 @@ TEST_P(RoomRoundTest, LogonSeatsThePlayerWithBotsAndARoundUpdatesTheScores) {
     EXPECT_EQ(item->GetMeUserItem()->GetUserScore(), kDemo01Score);
     EXPECT_EQ(item->GetMeUserItem()->GetGameID(), kDemo01 + 10000);
     EXPECT_EQ(item->GetServerAttribute().wServerID, c.serverID);
-    EXPECT_EQ(item->GetServerAttribute().wTableCount, 20);
-    EXPECT_EQ(item->GetServerAttribute().wChairCount, 4);
+    EXPECT_EQ(item->GetServerAttribute().wTableCount, c.tables);
+    EXPECT_EQ(item->GetServerAttribute().wChairCount, c.chairs);
     EXPECT_TRUE(item->IsService());
 
-    // Seated at the first table with three bots; the kernel was made once, set up once.
+    // Seated at the first table with its bots; the kernel was made once, set up once.
     ASSERT_TRUE(seated()) << scene.joined() << " | " << game.joined();
-    ASSERT_TRUE(pumpUntil([&] { return game.countPrefix("enter:") >= 4; })) << game.joined();
+    ASSERT_TRUE(pumpUntil([&] { return game.countPrefix("enter:") >= c.seated; })) << game.joined();
     EXPECT_EQ(scene.count("createkernel"), 1u);
     EXPECT_EQ(game.count("setup"), 1u);
     EXPECT_EQ(game.count("enter:1001"), 1u);
@@ -74,9 +77,9 @@ TEST_P(RoomRoundTest, LogonSeatsThePlayerWithBotsAndARoundUpdatesTheScores) {
     EXPECT_EQ(kernel->GetUserAttribute().dwUserID, kDemo01);
     EXPECT_EQ(kernel->GetUserAttribute().wTableID, 0);
     EXPECT_EQ(kernel->GetServerAttribute().wServerID, c.serverID);
-    EXPECT_EQ(kernel->GetServerAttribute().wChairCount, 4);
+    EXPECT_EQ(kernel->GetServerAttribute().wChairCount, c.chairs);
     EXPECT_FALSE(kernel->IsLookonMode());
-    EXPECT_EQ(kernelUserCount(kernel), 4u);
+    EXPECT_EQ(kernelUserCount(kernel), c.seated);
     for (unsigned short slot = 0; slot < 300; ++slot) {
         IClientUserItem* user = kernel->GetTableUserItem(slot);
         if (!user || user->GetUserID() == kDemo01) continue;
@@ -87,12 +90,12 @@ TEST_P(RoomRoundTest, LogonSeatsThePlayerWithBotsAndARoundUpdatesTheScores) {
     // The game status and the scene of a free table.
     EXPECT_EQ(game.count("scene:0:0:16"), 1u) << game.joined();
     EXPECT_EQ(kernel->GetGameStatus(), devhall::GAME_STATUS_FREE);
-    EXPECT_EQ(game.scene.wChairCount, 4);
+    EXPECT_EQ(game.scene.wChairCount, c.chairs);
     EXPECT_EQ(game.scene.lCellScore, room->m_GameServer.lCellScore);
     EXPECT_EQ(game.scene.dwRound, 0u);
 
-    // The round: ready, every chair playing, the deal to the player's chair, four plays, the
-    // result, then the scores and everyone seated again.
+    // The round: ready, every chair playing, the deal to the player's chair, a play of every
+    // chair, the result, then the scores and everyone seated again.
     ASSERT_TRUE(pumpUntil([&] { return !game.results.empty(); })) << game.joined();
     ASSERT_TRUE(pumpUntil([&] {
         IClientUserItem* me = kernel->GetMeUserItem();
@@ -100,16 +103,16 @@ TEST_P(RoomRoundTest, LogonSeatsThePlayerWithBotsAndARoundUpdatesTheScores) {
     })) << game.joined();
     EXPECT_EQ(game.count("status:1001:" + std::to_string(US_PLAYING)), 1u);
     EXPECT_EQ(game.count("deal:0"), 1u);
-    EXPECT_EQ(game.countPrefix("played:"), 4u);
+    EXPECT_EQ(game.countPrefix("played:"), c.seated);
     EXPECT_EQ(game.count("played:0"), 1u);
     EXPECT_EQ(game.count("bad-deal") + game.count("bad-played") + game.count("bad-result"), 0u);
     const TestResult& result = game.results.front();
     EXPECT_EQ(result.round, 1u);
-    ASSERT_EQ(result.entries.size(), 4u);
+    ASSERT_EQ(result.entries.size(), c.seated);
     EXPECT_EQ(result.sum(), 0);
     const int64_t change = result.changeOf(0);
     const int32_t cell = room->m_GameServer.lCellScore;
-    EXPECT_EQ(change, result.winner == 0 ? 3 * cell : -cell);
+    EXPECT_EQ(change, result.winner == 0 ? static_cast<int64_t>(c.seated - 1) * cell : -cell);
     for (const tagTestResultEntry& entry : result.entries) {
         if (entry.wChairID == 0) {
             EXPECT_EQ(entry.dwNumber, game.deal.dwNumber);
@@ -143,8 +146,10 @@ TEST_P(RoomRoundTest, LogonSeatsThePlayerWithBotsAndARoundUpdatesTheScores) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rooms, RoomRoundTest,
-                         ::testing::Values(RoundCase{"Novice", kNiuNiuNovice, true},
-                                           RoundCase{"Trial", kNiuNiuTrial, false}),
+                         ::testing::Values(RoundCase{"NiuNiuNovice", kNiuNiuNovice, true, 20, 4, 4},
+                                           RoundCase{"NiuNiuTrial", kNiuNiuTrial, false, 20, 4, 4},
+                                           // kind 1000 asks for any seat with a sit request
+                                           RoundCase{"BaccaratTrial", kBaccaratTrial, false, 1, 100, 5}),
                          [](const ::testing::TestParamInfo<RoundCase>& info) { return std::string(info.param.name); });
 
 // --- several players at one table -------------------------------------------------------------
@@ -264,6 +269,44 @@ TEST_F(RoomTableTest, APlayerJoiningAndLeavingTheTableIsReportedToTheKernel) {
     EXPECT_EQ(game.count("enter:1002"), 1u);
     EXPECT_EQ(kernelUserCount(kernel), 3u);  // the player and the two bots still seated
     EXPECT_TRUE(item->IsService());
+}
+
+// A player of the round who goes ends it without scores: the others' game hears the table's
+// message and the leaver, and everyone is seated again.
+TEST_F(RoomTableTest, APlayerGoingMidRoundEndsItWithoutScores) {
+    CGameServerItem* room = startRoom(kNiuNiuNovice);
+    ASSERT_NE(room, nullptr);
+    TestGameClient& game = scene.game;
+    game.autoReady = false;
+    game.autoPlay = false;
+    enter(room);
+    ASSERT_TRUE(seated());
+    ASSERT_TRUE(pumpUntil([&] { return game.countPrefix("enter:") >= 4; })) << game.joined();
+    IClientKernel* kernel = IClientKernel::get();
+    ASSERT_NE(kernel, nullptr);
+
+    ScriptedPlayer demo02(kDemo02);
+    ASSERT_TRUE(demo02.logon(host->port()));
+    ASSERT_TRUE(demo02.send(MDM_GR_USER, SUB_GR_USER_QUEUE_REQ));
+    ASSERT_TRUE(pumpUntil([&] { return game.has("enter:1002"); })) << game.joined();
+    ASSERT_TRUE(demo02.send(MDM_GF_FRAME, SUB_GF_USER_READY));
+    ASSERT_TRUE(game.ready());
+    ASSERT_TRUE(pumpUntil([&] { return game.has("deal:0") && demo02.has(MDM_GF_GAME, SUB_S_TEST_DEAL); })) << game.joined();
+
+    demo02.disconnect();
+    ASSERT_TRUE(pumpUntil([&] {
+        return game.has("leave:1002") && game.countPrefix("table:") == 1 && kernel->GetMeUserItem() &&
+               kernel->GetMeUserItem()->GetUserStatus() == US_SIT;
+    })) << game.joined();
+    EXPECT_EQ(game.count("table:A player left the table; the round ends without scores."), 1u) << game.joined();
+    pumpFor(50);
+    EXPECT_TRUE(game.results.empty());
+    EXPECT_EQ(game.countPrefix("score:"), 0u) << game.joined();
+    EXPECT_EQ(kernel->GetMeUserItem()->GetUserScore(), kDemo01Score);
+    EXPECT_EQ(storedScore(kDemo01), kDemo01Score);
+    EXPECT_EQ(storedScore(kDemo02), kDemo02Score);
+    EXPECT_EQ(kernel->SearchUserByUserID(kDemo02), nullptr);
+    EXPECT_EQ(scene.countPrefix("serverclose:"), 0u);
 }
 
 // The game client leaving ends the kernel and stands the player up; the room connection stays

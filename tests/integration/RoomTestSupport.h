@@ -77,6 +77,7 @@ constexpr int64_t kRich01Score = 50000000;
 // Rooms of hall.json used here.
 constexpr uint16_t kNiuNiuNovice = 17;  // kind 2003, cell 100, enter from 1000: 4 chairs, 3 bots
 constexpr uint16_t kNiuNiuTrial = 16;   // kind 2003, trial room: scores are not stored
+constexpr uint16_t kBaccaratTrial = 1;  // kind 1000, trial room: one table of 100 chairs, 4 bots
 
 constexpr uint32_t kBotUserBit = 0x80000000u;
 
