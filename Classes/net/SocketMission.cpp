@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "util/Clock.h"
 
 CSocketMission::CSocketMission(const char* host, int port) : mSocketEngine(ISocketEngine::create()) {
     mSocketEngine->setTCPValidate(false);
@@ -47,10 +48,25 @@ bool CSocketMission::startAttempt() {
         onEventTCPSocketLink();
         return true;
     }
-    return mSocketEngine->connect(m_szHost, m_nPort);
+    // Stamped before the connect: its link report may already lead to a shut.
+    const unsigned now = GetTickCount();
+    const bool connected = mSocketEngine->connect(m_szHost, m_nPort);
+    if (connected) {
+        m_dwLinkTick = now;
+        m_bHasLinked = true;
+    }
+    return connected;
 }
 
-void CSocketMission::asynStart() {
+bool CSocketMission::linkedWithinRetryInterval() const {
+    return m_bHasLinked.load() && GetTickCount() - m_dwLinkTick.load() < kRetryIntervalMs;
+}
+
+void CSocketMission::asynStart() { beginConnectLoop(false); }
+
+void CSocketMission::asynStartAfterRetryInterval() { beginConnectLoop(true); }
+
+void CSocketMission::beginConnectLoop(bool waitFirst) {
     std::unique_lock<std::mutex> lock(m_asynMutex);
     if (m_bAsynStartRunning.load()) {
         // One loop per mission. A shut that arrives while the loop is finishing must still
@@ -61,6 +77,7 @@ void CSocketMission::asynStart() {
     m_bAsynStartRunning = true;
     m_bAsynCancel = false;
     m_bAsynAgain = false;
+    m_bAsynWaitFirst = waitFirst;
     // A loop that ended has cleared the flag (under the lock) as its last act.
     std::thread previous = std::move(m_asynThread);
     lock.unlock();
@@ -70,6 +87,11 @@ void CSocketMission::asynStart() {
 
 void CSocketMission::asynStartThread() {
     std::unique_lock<std::mutex> lock(m_asynMutex);
+    if (m_bAsynWaitFirst) {
+        m_bAsynWaitFirst = false;
+        plat::log("asynStartThread waits before reconnecting");
+        m_asynWake.wait_for(lock, std::chrono::milliseconds(kRetryIntervalMs), [this] { return m_bAsynCancel; });
+    }
     while (!m_bAsynCancel) {
         m_bAsynAgain = false;
         lock.unlock();
@@ -119,7 +141,15 @@ bool CSocketMission::send(int main, int sub, const void* data, int size) {
 bool CSocketMission::send(int main, int sub) { return mSocketEngine->send(main, sub, nullptr, 0); }
 
 void CSocketReconnectMission::onEventTCPSocketShut() {
-    if (m_bReconnect.load()) asynStart();
+    if (!m_bReconnect.load()) return;
+    // A connection that shuts soon after it was made is brought back at once the first time;
+    // the next quick shut in a row waits one retry interval first.
+    const int quickShuts = linkedWithinRetryInterval() ? m_nQuickShuts.fetch_add(1) + 1 : (m_nQuickShuts = 0);
+    if (quickShuts >= 2) {
+        asynStartAfterRetryInterval();
+    } else {
+        asynStart();
+    }
 }
 
 void CSocketReconnectMission::onEventTCPSocketError(int errorCode) {

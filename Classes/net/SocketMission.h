@@ -5,7 +5,10 @@
 // operation of a subclass stores what is to be sent and calls start() (or asynStart() to
 // connect in the background); onEventTCPSocketLink sends it; the answers arrive through
 // onEventTCPSocketRead on the main loop thread, and the final one calls stop().
-// CSocketReconnectMission opens the connection again whenever it shuts.
+// CSocketReconnectMission opens the connection again whenever it shuts. When connections
+// shut less than the retry interval after they were made twice in a row (a server that
+// accepts and then refuses), the new connect loop first waits one retry interval, so a
+// refusing server is not asked again and again without pause.
 //
 // Threads: start, stop, send and the request operations run on the main loop thread.
 // asynStart runs a connect loop on a background thread of its own (one per mission at
@@ -57,6 +60,8 @@ public:
     void stopAsynStart();
 
     bool isAlive() const;
+    // True when the last connect succeeded less than the retry interval ago.
+    bool linkedWithinRetryInterval() const;
     // True while a background connect loop runs.
     bool isAsynStartRunning() const { return m_bAsynStartRunning.load(); }
     bool send(int main, int sub, const void* data, int size);
@@ -69,7 +74,11 @@ protected:
     // Cleared by subclasses that keep the connection after a bad packet.
     bool m_bDisconnectWhenPackageIsWrong = true;
 
+    // asynStart, whose loop first waits one retry interval (cancelled by destruction).
+    void asynStartAfterRetryInterval();
+
 private:
+    void beginConnectLoop(bool waitFirst);
     // start(), telling whether the engine is connected afterwards.
     bool startAttempt();
     // Orders engine use on this thread with the background loop's attempts (it does not wait
@@ -89,6 +98,10 @@ private:
     bool m_bAsynCancel = false;
     // asynStart was called while the loop ran: it goes on if the connection is down again.
     bool m_bAsynAgain = false;
+    bool m_bAsynWaitFirst = false;
+    // GetTickCount of the last successful connect, and whether there was one.
+    std::atomic<unsigned> m_dwLinkTick{0};
+    std::atomic<bool> m_bHasLinked{false};
 };
 
 // A mission that connects again (in the background) whenever its connection shuts.
@@ -106,4 +119,6 @@ public:
 
 private:
     std::atomic<bool> m_bReconnect{true};
+    // Connections in a row that shut within the retry interval of their connect.
+    std::atomic<int> m_nQuickShuts{0};
 };

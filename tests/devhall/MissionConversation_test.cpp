@@ -121,13 +121,18 @@ TEST_F(MissionConversation, BackgroundStartSendsFromTheConnectThreadAndAnswersAr
 TEST_F(MissionConversation, ReconnectMissionComesBackAfterTheServerClosesAndSendsItsLinkRequestAgain) {
     EchoMission<CSocketReconnectMission> mission("127.0.0.1", m_server.port());
     mission.stopOnAnswer = false;
-    mission.ask(9, "bye", false);  // the server closes this connection
-    ASSERT_TRUE(pumpUntil([&] { return mission.links.load() >= 3; }, 5000));
+    mission.ask(9, "bye", false);  // the server closes every connection at once
+    // The first quick close is answered by a new connection at once...
+    ASSERT_TRUE(pumpUntil([&] { return mission.links.load() >= 2; }, 5000));
+    // ...the second quick close in a row waits one retry interval before the next.
+    EXPECT_FALSE(pumpUntil([&] { return mission.links.load() >= 3; }, 1000));
+    ASSERT_TRUE(pumpUntil([&] { return mission.links.load() >= 3; }, 7000));
     EXPECT_GE(mission.shuts.load(), 2);
     EXPECT_GE(m_server.acceptedCount(), 3);
-    // Stop reconnecting; the last close then leaves it idle.
+    // Stop reconnecting; the last close then leaves it idle (a loop already waiting its
+    // retry interval makes one more connection first).
     mission.setReconnect(false);
-    ASSERT_TRUE(pumpUntil([&] { return !mission.isAlive() && !mission.isAsynStartRunning(); }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return !mission.isAlive() && !mission.isAsynStartRunning(); }, 8000));
 }
 
 TEST_F(MissionConversation, UnknownAnswerIsRefusedAndDisconnects) {

@@ -244,7 +244,7 @@ TEST_F(AnnouncementConversation, RetriesUntilTheHallIsBack) {
 // reconnects at once; the connect succeeds, so the loop never waits its retry interval. The
 // mission then reconnects several hundred times a second, each verify costing the hall a
 // password-hash check. Run with --gtest_also_run_disabled_tests.
-TEST_F(AnnouncementConversation, DISABLED_RefusedVerifyDoesNotReconnectInATightLoop) {
+TEST_F(AnnouncementConversation, RefusedVerifyDoesNotReconnectInATightLoop) {
     copyText(user().szPassword, sizeof user().szPassword, digest("changed elsewhere"));
     CountingAnnouncementMission mission(messageHost(), messagePort());
     mission.asynStart();
