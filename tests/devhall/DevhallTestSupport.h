@@ -13,6 +13,7 @@
 #include "apps/devhall/net/PacketServer.h"
 #include "net/Socket.h"
 #include "net/SocketEngine.h"
+#include "tests/support/SocketPump.h"
 
 namespace devhalltest {
 
@@ -93,16 +94,8 @@ public:
     std::vector<Read> reads;
 };
 
-// Drains the socket event queue as the main loop would, until the condition holds.
 inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        CSocket::post();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    CSocket::post();
-    return done();
+    return testsupport::pumpUntil(done, timeoutMs);
 }
 
 

@@ -38,6 +38,7 @@
 #include "plaza_services/ServerListData.h"
 #include "util/MD5Encrypt.h"
 #include "util/UserDefault.h"
+#include "tests/support/SocketPump.h"
 
 namespace integ {
 
@@ -45,22 +46,11 @@ namespace integ {
 // when the condition holds.
 constexpr int kWaitMs = 5000;
 
-// Drains the socket event queue as the main loop does, until done() holds; false on time-out.
 inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        CSocket::post();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    CSocket::post();
-    return done();
+    return testsupport::pumpUntil(done, timeoutMs);
 }
 
-// Drains for a while, for checks that nothing more arrives.
-inline void pumpFor(int ms) {
-    pumpUntil([] { return false; }, ms);
-}
+using testsupport::pumpFor;
 
 inline tagGlobalUserData& user() { return *CGlobalUserInfo::GetInstance()->GetGlobalUserData(); }
 

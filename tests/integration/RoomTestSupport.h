@@ -47,6 +47,7 @@
 #include "room/ServerItem.h"
 #include "util/MD5Encrypt.h"
 #include "util/UserDefault.h"
+#include "tests/support/SocketPump.h"
 
 namespace roominteg {
 
@@ -82,19 +83,10 @@ constexpr uint16_t kBaccaratTrial = 1;  // kind 1000, trial room: one table of 1
 constexpr uint32_t kBotUserBit = 0x80000000u;
 
 inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        CSocket::post();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    CSocket::post();
-    return done();
+    return testsupport::pumpUntil(done, timeoutMs);
 }
 
-inline void pumpFor(int ms) {
-    pumpUntil([] { return false; }, ms);
-}
+using testsupport::pumpFor;
 
 inline std::string digest(const std::string& text) {
     char out[CMD5Encrypt::kDigestTextSize];

@@ -17,6 +17,7 @@
 #include "EngineTestSupport.h"
 #include "engine/base/Log.h"
 #include "net/Socket.h"
+#include "tests/support/SocketPump.h"
 
 using namespace enginetest;
 
@@ -104,15 +105,8 @@ int refusingPort() {
     return ntohs(addr.sin_port);
 }
 
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        CSocket::post();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    CSocket::post();
-    return done();
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
+    return testsupport::pumpUntil(done, timeoutMs);
 }
 
 class SocketMissionTest : public ::testing::Test {

@@ -26,6 +26,7 @@
 #include "plaza_services/ParameterGlobal.h"
 #include "plaza_services/ServerListData.h"
 #include "util/UserDefault.h"
+#include "tests/support/SocketPump.h"
 
 namespace gptest {
 
@@ -158,22 +159,11 @@ private:
     std::atomic<int> m_closed{0};
 };
 
-// Drains the socket event queue as the main loop would, until the condition holds.
 inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        CSocket::post();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    CSocket::post();
-    return done();
+    return testsupport::pumpUntil(done, timeoutMs);
 }
 
-// Drains for a while, for checks that nothing more arrives.
-inline void pumpFor(int ms) {
-    pumpUntil([] { return false; }, ms);
-}
+using testsupport::pumpFor;
 
 inline tagGlobalUserData& user() { return *CGlobalUserInfo::GetInstance()->GetGlobalUserData(); }
 

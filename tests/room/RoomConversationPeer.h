@@ -28,6 +28,7 @@
 #include "room/ClientKernel.h"
 #include "room/ServerItem.h"
 #include "util/UserDefault.h"
+#include "tests/support/SocketPump.h"
 
 namespace roomtest {
 
@@ -215,19 +216,10 @@ private:
 };
 
 inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        CSocket::post();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    CSocket::post();
-    return done();
+    return testsupport::pumpUntil(done, timeoutMs);
 }
 
-inline void pumpFor(int ms) {
-    pumpUntil([] { return false; }, ms);
-}
+using testsupport::pumpFor;
 
 // Records the game client's calls ("setup", "enter:5001:0", "scene:3:0:4", ...).
 class RecordingGameClient : public IClientKernelSink {
