@@ -20,6 +20,7 @@
 #include "engine/base/Log.h"
 #include "net/TextConvert.h"
 #include "plaza_services/CMD_LogonServer.h"
+#include "tests/support/LoopbackSocket.h"
 
 using namespace devhall;
 using namespace halltest;
@@ -66,25 +67,8 @@ std::string utf16Name(const Bytes& body, size_t offset) {
     return ucs2_utf8(units);
 }
 
-int rawConnect(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool closedByPeer(int fd, int timeoutMs = 3000) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, timeoutMs) != 1) return false;
-    char byte;
-    return ::recv(fd, &byte, 1, 0) <= 0;
-}
+using testsupport::closedByPeer;
+using testsupport::rawConnect;
 
 class LogonServerTest : public ::testing::Test {
 protected:

@@ -21,6 +21,7 @@
 #include "engine/base/Log.h"
 #include "net/Socket.h"
 #include "net/SocketEngine.h"
+#include "tests/support/LoopbackSocket.h"
 
 using namespace devhall;
 using namespace devhalltest;
@@ -33,26 +34,8 @@ public:
 };
 const auto* const s_receiveThreadsEnd = ::testing::AddGlobalTestEnvironment(new ReceiveThreadsEnd);
 
-int rawConnect(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// True when the peer closes the raw connection within the time given.
-bool closedByPeer(int fd, int timeoutMs = 2000) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, timeoutMs) != 1) return false;
-    char byte;
-    return ::recv(fd, &byte, 1, 0) <= 0;
-}
+using testsupport::closedByPeer;
+using testsupport::rawConnect;
 
 class PacketServerTest : public ::testing::Test {
 protected:
