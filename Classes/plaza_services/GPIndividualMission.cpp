@@ -19,34 +19,20 @@ struct TextField {
     size_t size;
 };
 
-// The user record field a profile text of describe type `type` fills; none for other types.
-TextField recordField(tagGlobalUserData& user, unsigned type) {
+// The text field of describe type `type` in the user record or in a change (both name their
+// profile texts alike); none for other types.
+template <class Record>
+TextField textField(Record& record, unsigned type) {
     switch (type) {
-    case DTP_GP_UI_NICKNAME: return {user.szNickName, sizeof user.szNickName};
-    case DTP_GP_UI_USER_NOTE: return {user.szUserNote, sizeof user.szUserNote};
-    case DTP_GP_UI_UNDER_WRITE: return {user.szUnderWrite, sizeof user.szUnderWrite};
-    case DTP_GP_UI_QQ: return {user.szQQ, sizeof user.szQQ};
-    case DTP_GP_UI_EMAIL: return {user.szEMail, sizeof user.szEMail};
-    case DTP_GP_UI_SEAT_PHONE: return {user.szSeatPhone, sizeof user.szSeatPhone};
-    case DTP_GP_UI_MOBILE_PHONE: return {user.szMobilePhone, sizeof user.szMobilePhone};
-    case DTP_GP_UI_COMPELLATION: return {user.szCompellation, sizeof user.szCompellation};
-    case DTP_GP_UI_DWELLING_PLACE: return {user.szDwellingPlace, sizeof user.szDwellingPlace};
-    default: return {nullptr, 0};
-    }
-}
-
-// The text of describe type `type` in a change.
-TextField changeField(tagModifyIndividual& change, unsigned type) {
-    switch (type) {
-    case DTP_GP_UI_NICKNAME: return {change.szNickName, sizeof change.szNickName};
-    case DTP_GP_UI_USER_NOTE: return {change.szUserNote, sizeof change.szUserNote};
-    case DTP_GP_UI_UNDER_WRITE: return {change.szUnderWrite, sizeof change.szUnderWrite};
-    case DTP_GP_UI_QQ: return {change.szQQ, sizeof change.szQQ};
-    case DTP_GP_UI_EMAIL: return {change.szEMail, sizeof change.szEMail};
-    case DTP_GP_UI_SEAT_PHONE: return {change.szSeatPhone, sizeof change.szSeatPhone};
-    case DTP_GP_UI_MOBILE_PHONE: return {change.szMobilePhone, sizeof change.szMobilePhone};
-    case DTP_GP_UI_COMPELLATION: return {change.szCompellation, sizeof change.szCompellation};
-    case DTP_GP_UI_DWELLING_PLACE: return {change.szDwellingPlace, sizeof change.szDwellingPlace};
+    case DTP_GP_UI_NICKNAME: return {record.szNickName, sizeof record.szNickName};
+    case DTP_GP_UI_USER_NOTE: return {record.szUserNote, sizeof record.szUserNote};
+    case DTP_GP_UI_UNDER_WRITE: return {record.szUnderWrite, sizeof record.szUnderWrite};
+    case DTP_GP_UI_QQ: return {record.szQQ, sizeof record.szQQ};
+    case DTP_GP_UI_EMAIL: return {record.szEMail, sizeof record.szEMail};
+    case DTP_GP_UI_SEAT_PHONE: return {record.szSeatPhone, sizeof record.szSeatPhone};
+    case DTP_GP_UI_MOBILE_PHONE: return {record.szMobilePhone, sizeof record.szMobilePhone};
+    case DTP_GP_UI_COMPELLATION: return {record.szCompellation, sizeof record.szCompellation};
+    case DTP_GP_UI_DWELLING_PLACE: return {record.szDwellingPlace, sizeof record.szDwellingPlace};
     default: return {nullptr, 0};
     }
 }
@@ -119,7 +105,7 @@ void CGPIndividualMission::sendModify() {
 
     m_wSentItems = 0;
     for (unsigned type : kSendOrder) {
-        const TextField field = changeField(m_ModifyIndividual, type);
+        const TextField field = textField(m_ModifyIndividual, type);
         const std::string text = GPFieldText(field.text, field.size);
         if (text.empty()) continue;
         if (type == DTP_GP_UI_NICKNAME && !nickNameCounts(text)) continue;
@@ -159,7 +145,7 @@ bool CGPIndividualMission::onSubUserIndividual(const uint8_t* data, int size) {
         const void* itemData = helper.GetData(item);
         if (item.wDataDescribe == 0) break;
         if (!user) continue;
-        const TextField field = recordField(*user, item.wDataDescribe);
+        const TextField field = textField(*user, item.wDataDescribe);
         if (!field.text) continue;
         std::vector<unsigned short> units(item.wDataSize / 2 + 1, 0);
         if (itemData) std::memcpy(units.data(), itemData, (item.wDataSize / 2) * 2);
@@ -176,8 +162,8 @@ void CGPIndividualMission::applyChange() {
     user->cbGender = m_ModifyIndividual.cbGender;
     for (unsigned type : kSendOrder) {
         if (!(m_wSentItems & (1u << type))) continue;
-        const TextField from = changeField(m_ModifyIndividual, type);
-        const TextField to = recordField(*user, type);
+        const TextField from = textField(m_ModifyIndividual, type);
+        const TextField to = textField(*user, type);
         GPCopyUtf8(to.text, to.size, GPFieldText(from.text, from.size));
     }
 }
