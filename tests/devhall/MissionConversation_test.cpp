@@ -128,7 +128,8 @@ TEST_F(MissionConversation, ReconnectMissionComesBackAfterTheServerClosesAndSend
     EXPECT_FALSE(pumpUntil([&] { return mission.links.load() >= 3; }, 1000));
     ASSERT_TRUE(pumpUntil([&] { return mission.links.load() >= 3; }, 7000));
     EXPECT_GE(mission.shuts.load(), 2);
-    EXPECT_GE(m_server.acceptedCount(), 3);
+    // The client sees its link before the server's accept loop has counted the connection.
+    EXPECT_TRUE(pumpUntil([&] { return m_server.acceptedCount() >= 3; }));
     // Stop reconnecting; the last close then leaves it idle (a loop already waiting its
     // retry interval makes one more connection first).
     mission.setReconnect(false);
