@@ -174,11 +174,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         if (IClientKernel::get() == kernel) {
-            // The own record stays a live record (read through, under the address checks).
-            // Whether the kernel's table lists hold it after the player's own status moves
-            // between seat and lookon is not checked here: tests/fuzz/findings/ keeps an input
-            // where they do not, an open question of the kernel's status handling.
-            if (IClientUserItem* own = kernel->GetMeUserItem()) TouchText(own->GetNickName(), LEN_NICKNAME);
+            if (IClientUserItem* own = kernel->GetMeUserItem()) {
+                TouchText(own->GetNickName(), LEN_NICKNAME);
+                Check(KernelHolds(kernel, own));
+            }
             kernel->SwitchViewChairID(static_cast<unsigned short>(sub));
             kernel->SwitchViewChairID(static_cast<unsigned short>(main), static_cast<unsigned short>(sub));
         }

@@ -289,6 +289,18 @@ TEST_F(ClientKernelTest, TheOwnRecordFollowsARepeatedEntry) {
     EXPECT_EQ(kernel->GetMeChairID(), 3);
 }
 
+TEST_F(ClientKernelTest, TheOwnRecordFollowsAnEntryAfterLookingOnFromItsSeat) {
+    kernel->OnGFUserEnter(User(kMyUserID, US_SIT, 1));
+    // The player's status turns to lookon in its seat slot, then to none; the record kept by
+    // the reset is then replaced in that slot by a new entry of the player.
+    kernel->OnGFUserStatus(kMyUserID, tagUserStatus{4, 1, US_LOOKON});
+    kernel->OnGFUserStatus(kMyUserID, tagUserStatus{INVALID_TABLE, INVALID_CHAIR, US_NULL});
+    kernel->OnGFUserEnter(User(kMyUserID, US_NULL, 0));
+    ASSERT_NE(kernel->GetMeUserItem(), nullptr);
+    EXPECT_EQ(kernel->GetMeUserItem(), kernel->SearchUserByUserID(kMyUserID));
+    EXPECT_EQ(kernel->GetMeChairID(), 0);
+}
+
 TEST_F(ClientKernelTest, RecordsBeyondTheSlotsAreRefused) {
     kernel->OnGFUserEnter(User(7, US_SIT, 300));
     EXPECT_EQ(kernel->SearchUserByUserID(7), nullptr);
