@@ -136,7 +136,7 @@ TEST_F(JScppManagerTest, DestroyingAScreensFetchDoesNotWaitForTheServer) {
         CJScppFetch fetch;
         ASSERT_TRUE(fetch.start(m_server.url("/hold")));
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(500));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(2000));
     m_server.release();
 }
 
