@@ -167,10 +167,12 @@ void SetMessage(char* message, const char* format, const char* nickName) {
     std::snprintf(message, LEN_TABLE_RULE_MESSAGE, format, nickName);
 }
 
-// rate x 1000, truncated; kept whole (a percentage x 1000 needs more than 16 bits).
+// rate x 1000, truncated; kept whole (a percentage x 1000 needs more than 16 bits). The
+// product is taken in float, the rate's own precision: a rate such as 5.6 (stored as
+// 5.5999999) then gives 5600, where a wider product would truncate to 5599.
 uint32_t RateValue(float rate) {
-    const double value = static_cast<double>(rate) * 1000.0;
-    return value <= 0.0 ? 0u : static_cast<uint32_t>(value);
+    const float value = rate * 1000.0f;
+    return value <= 0.0f ? 0u : static_cast<uint32_t>(value);
 }
 
 // The first rule the user breaks, or null.

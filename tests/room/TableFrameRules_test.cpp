@@ -181,6 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
         PlayerRuleCase{"WinRateAtMinimum", false, 0, 1, 3, 0, 0, true, 25000, false, 0, false, 0, 0, nullptr},
         // 7 of 10 won: 70000 does not fit 16 bits and still counts as high.
         PlayerRuleCase{"HighWinRateIsNotLow", false, 0, 7, 3, 0, 0, true, 5000, false, 0, false, 0, 0, nullptr},
+        // 7 of 125 won: 5.6% = 5600; the product with 1000 is taken in the rate's own float
+        // precision, which gives the whole number and not 5599.
+        PlayerRuleCase{"WinRateProductIsWhole", false, 0, 7, 118, 0, 0, true, 5600, false, 0, false, 0, 0, nullptr},
+        PlayerRuleCase{"FleeRateProductIsWhole", false, 0, 0, 118, 7, 0, false, 0, true, 5599, false, 0, 0,
+                       kTableFleeRateHighText},
         PlayerRuleCase{"NeverPlayedIsLow", false, 0, 0, 0, 0, 0, true, 1, false, 0, false, 0, 0,
                        kTableWinRateLowText},
         // 1 of 20 fled: 5% = 5000.
