@@ -34,8 +34,9 @@ inline bool allFaceCards(const uint8_t cards[COWCOW_MAX_COUNT]) {
 }
 
 // Finds the first pair (i, j) whose removal leaves a multiple of ten and arranges the five
-// cards as i, j, then the others in order. Returns the point, or 0 when there is no ox.
-uint8_t arrangeOx(uint8_t cards[COWCOW_MAX_COUNT]) {
+// cards as i, j, then the others in order. False when there is no ox; otherwise the point
+// goes to `point` (0 only when the pair are no-card bytes, which count nothing).
+bool arrangeOx(uint8_t cards[COWCOW_MAX_COUNT], uint8_t& point) {
     uint8_t v[COWCOW_MAX_COUNT];
     int sum = 0;
     for (int i = 0; i < COWCOW_MAX_COUNT; ++i) {
@@ -51,10 +52,12 @@ uint8_t arrangeOx(uint8_t cards[COWCOW_MAX_COUNT]) {
                 if (k != i && k != j) arranged[n++] = cards[k];
             }
             std::memcpy(cards, arranged, sizeof(arranged));
-            return pointOf(v[i] + v[j]);
+            point = pointOf(v[i] + v[j]);
+            return true;
         }
     }
-    return 0;
+    point = OX_VALUE0;
+    return false;
 }
 
 // Sort key: descending face value, then descending card byte.
@@ -97,7 +100,8 @@ void CGameLogic::SortCardList(uint8_t cbCardData[], uint8_t cbCardCount) {
 bool CGameLogic::GetOxCard(uint8_t cbCardData[], uint8_t cbCardCount) {
     plat::assertLog(cbCardCount == COWCOW_MAX_COUNT, "Logic_Cowcow", "GetOxCard", "Card Count error");
     if (cbCardCount < COWCOW_MAX_COUNT) return false;
-    return arrangeOx(cbCardData) != 0;
+    uint8_t point = OX_VALUE0;
+    return arrangeOx(cbCardData, point);
 }
 
 uint8_t CGameLogic::GetOxNum(const uint8_t cbCardData[], uint8_t cbCardCount) {
@@ -112,7 +116,9 @@ uint8_t CGameLogic::GetOxNum(const uint8_t cbCardData[], uint8_t cbCardCount) {
 uint8_t CGameLogic::GetCardType(uint8_t cbCardData[], uint8_t cbCardCount) {
     if (cbCardCount < COWCOW_MAX_COUNT) return OX_VALUE0;
     if (allFaceCards(cbCardData)) return OX_FIVE_KING;
-    return arrangeOx(cbCardData);
+    uint8_t point = OX_VALUE0;
+    arrangeOx(cbCardData, point);
+    return point;
 }
 
 uint8_t CGameLogic::GetTimes(uint8_t cbCardType) const {

@@ -126,6 +126,20 @@ TEST_F(CowcowLogic, HandTypesAndArrangements) {
     }
 }
 
+// No-card bytes count nothing: 1 + 4 + 5 make ten, so the hand has an ox, and the two
+// empty places left over give it the point 0.
+TEST_F(CowcowLogic, AnOxOfPointZeroIsStillAnOx) {
+    const Hand cards = {0x01, 0x00, 0x10, 0x04, 0x05};
+    const Hand arranged = {0x00, 0x10, 0x01, 0x04, 0x05};
+    Hand byOx = cards;
+    EXPECT_TRUE(CGameLogic::GetOxCard(byOx.data(), 5));
+    EXPECT_EQ(byOx, arranged);
+    EXPECT_EQ(CGameLogic::GetOxNum(byOx.data(), 5), 0);
+    Hand byType = cards;
+    EXPECT_EQ(CGameLogic::GetCardType(byType.data(), 5), 0);
+    EXPECT_EQ(byType, arranged);
+}
+
 // Every five-card hand in deck order, against the independent reading.
 TEST_F(CowcowLogic, EveryFiveCardHandAgreesWithTheOracle) {
     const uint8_t* d = CGameLogic::m_cbCardListData;
