@@ -1,13 +1,17 @@
-// The announcement mission without a server: construction, the verify record taken from the
-// global user record, and the dispatch of what the server pushes.
+// The announcement mission: construction, the verify record taken from the global user record,
+// the dispatch of what the server pushes, and (against a scripted message server on loopback)
+// the verify on the wire and the reconnect.
 #include "plaza_services/GPAnnouncementMission.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "GPLoginServerPeer.h"
 #include "engine/base/Log.h"
 #include "plaza_services/GlobalUserInfo.h"
 
@@ -130,6 +134,66 @@ TEST(GPAnnouncementVerifyTest, TheVerifyRecordCarriesTheUserOfTheGlobalRecord) {
     mission.refreshVerifyRecord();
     EXPECT_EQ(77u, +mission.verifyRecord().dwUserID);
     *user = saved;
+}
+
+}  // namespace
+
+// Against a scripted message server on loopback: the verify record on the wire at every link,
+// announcements pushed over the connection, and the reconnect after the server closes.
+namespace {
+
+using namespace gptest;
+
+class GPAnnouncementMissionWireTest : public LogonServerTest {
+protected:
+    void SetUp() override {
+        LogonServerTest::SetUp();
+        user().dwUserID = 0x0A0B0C0D;
+        std::strcpy(user().szPassword, "5ebe2294ecd0e0f08eab7690d2a6ee69");
+    }
+    void TearDown() override {
+        mission.reset();
+        LogonServerTest::TearDown();
+    }
+    std::unique_ptr<CGPAnnouncementMission> mission;
+    RecordingAnnouncementSink sink;
+};
+
+TEST_F(GPAnnouncementMissionWireTest, SendsTheVerifyAtEveryLinkAndReconnectsAfterTheServerCloses) {
+    std::atomic<int> verifies{0};
+    server.setScript([&verifies](IConnection& c, const Received& r) {
+        if (r.main != 1 || r.sub != 1) return;
+        c.send(1, 100);
+        if (++verifies == 1) {
+            const std::vector<uint8_t> body = announcementBody(2, "\xbd\xf4\xbc\xb1 urgent");
+            c.send(1, 201, body.data(), static_cast<int>(body.size()));
+            c.close();
+        }
+    });
+    mission = std::make_unique<CGPAnnouncementMission>("127.0.0.1", server.port());
+    mission->setMissionSink(&sink);
+    mission->asynStart();
+
+    ASSERT_TRUE(pumpUntil([&] { return server.receivedCount() >= 2; }, 8000));
+    const std::vector<Received> requests = server.received();
+    const Bytes expected = Body().u32(0x00010000).u32(0x0A0B0C0D).text("5ebe2294ecd0e0f08eab7690d2a6ee69", 33).zeros(33);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(requests[i].main, 1);
+        EXPECT_EQ(requests[i].sub, 1);
+        ASSERT_EQ(requests[i].body.size(), 74u);
+        EXPECT_EQ(hex(requests[i].body), hex(expected));
+    }
+    EXPECT_NE(requests[0].connection, requests[1].connection);
+
+    ASSERT_EQ(sink.calls.size(), 1u);
+    EXPECT_EQ(sink.calls[0].kind, "urgent");
+    EXPECT_EQ(sink.calls[0].text, "\xbd\xf4\xbc\xb1 urgent");
+    EXPECT_EQ(sink.calls[0].size, 512);
+    // The second connection stays up.
+    pumpFor(50);
+    EXPECT_TRUE(mission->isAlive());
+    EXPECT_EQ(server.receivedCount(), 2u);
 }
 
 }  // namespace

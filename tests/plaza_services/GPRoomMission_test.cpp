@@ -1,12 +1,14 @@
-// The room-list mission's answer dispatch, without a server: which answers reach the sink,
-// which are ignored and which are refused.
+// The room-list mission: which answers reach the sink, which are ignored and which are
+// refused, and (against a scripted message server on loopback) its requests on one connection.
 #include "plaza_services/GPRoomMission.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "GPLoginServerPeer.h"
 #include "engine/base/Log.h"
 #include "plaza_services/CMD_MessageServer.h"
 
@@ -73,6 +75,58 @@ TEST_F(GPRoomMissionTest, KeepsTheDefaultDisconnectOnWrongPackets) {
     EXPECT_TRUE(m_mission.isDisconnectWhenPackageIsWrong());
     m_mission.onEventTCPSocketShut();  // does nothing, in particular no reconnect
     EXPECT_FALSE(m_mission.isAsynStartRunning());
+}
+
+class GPRoomMissionWireTest : public gptest::LogonServerTest {
+protected:
+    void TearDown() override {
+        mission.reset();
+        gptest::LogonServerTest::TearDown();
+    }
+    std::unique_ptr<CGRoomMission> mission;
+    RecordingRoomSink sink;
+};
+
+TEST_F(GPRoomMissionWireTest, RequestsGoOutAgainOnTheOpenConnectionAndAStrayAnswerClosesIt) {
+    using gptest::Body;
+    using gptest::Bytes;
+    server.setScript([](gptest::IConnection& c, const gptest::Received& r) {
+        if (r.main != 20 || r.sub != 200) return;
+        const Bytes counts = Body().u16(31).u32(12).u16(32).u32(7);
+        c.send(20, 200, counts.data(), static_cast<int>(counts.size()));
+    });
+    mission = std::make_unique<CGRoomMission>("127.0.0.1", server.port());
+    mission->setMissionSink(&sink);
+    mission->SendServerList();
+    ASSERT_TRUE(gptest::pumpUntil([&] { return sink.calls.size() == 1; }));
+    EXPECT_TRUE(mission->isAlive());
+    mission->SendServerList();
+    ASSERT_TRUE(gptest::pumpUntil([&] { return sink.calls.size() == 2; }));
+    EXPECT_EQ("list", sink.calls[1].what);
+    EXPECT_EQ(12, sink.calls[1].size);
+
+    const std::vector<gptest::Received> requests = server.received();
+    ASSERT_EQ(2u, requests.size());
+    for (const gptest::Received& request : requests) {
+        EXPECT_EQ(20, request.main);
+        EXPECT_EQ(200, request.sub);
+        EXPECT_TRUE(request.body.empty());
+    }
+    EXPECT_EQ(requests[0].connection, requests[1].connection);
+    EXPECT_EQ(1, server.opened());
+
+    // Main 20, sub 202 is no answer of this conversation: the connection goes.
+    server.setScript([](gptest::IConnection& c, const gptest::Received&) { c.send(20, 202); });
+    mission->SendServerList();
+    ASSERT_TRUE(gptest::pumpUntil([&] { return server.closed() == 1; }));
+    EXPECT_FALSE(mission->isAlive());
+    EXPECT_EQ(2u, sink.calls.size());
+
+    // The next request connects again.
+    server.setScript(nullptr);
+    mission->SendServerList();
+    ASSERT_TRUE(gptest::pumpUntil([&] { return server.receivedCount() == 4; }));
+    EXPECT_EQ(2, server.opened());
 }
 
 }  // namespace
