@@ -16,6 +16,7 @@
 #include "game_base/StringData.h"
 #include "plaza_services/GPMachineID.h"
 #include "plaza_services/GameKindData.h"
+#include "plaza_services/GlobalUnits.h"
 #include "plaza_services/ParameterGlobal.h"
 #include "plaza_services/ServerListData.h"
 #include "plazz/HostBridge.h"
@@ -90,6 +91,8 @@ void AppDelegate::applicationDidEnterBackground() {
 
 void AppDelegate::applicationWillEnterForeground() {
     plat::Director::getInstance()->startAnimation();
-    plat::AudioEngine::getInstance()->resumeBackgroundMusic();
+    // With the sound switched off the music was paused on purpose: coming back must not
+    // start it again behind the player's back.
+    if (gGlobalUnits.m_bIsPlaySound) plat::AudioEngine::getInstance()->resumeBackgroundMusic();
     plat::NotificationCenter::getInstance()->postNotification(GAME_RESUME);
 }

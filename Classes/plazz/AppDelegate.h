@@ -14,6 +14,7 @@ public:
     bool applicationDidFinishLaunching() override;
     // Stops the animation, pauses the background music, posts "GAME_PAUSE".
     void applicationDidEnterBackground() override;
-    // Starts the animation, resumes the background music, posts "GAME_RESUME".
+    // Starts the animation, resumes the background music (not while the sound switch is off,
+    // which keeps it paused), posts "GAME_RESUME".
     void applicationWillEnterForeground() override;
 };

@@ -10,6 +10,7 @@
 #include "engine/services/SpriteFrameCache.h"
 #include "net/SocketQueue.h"
 #include "plaza_services/GPMachineID.h"
+#include "plaza_services/GlobalUnits.h"
 #include "room/ServerItem.h"
 #include "plazz/HostBridge.h"
 #include "plazz/MTData.h"
@@ -83,6 +84,31 @@ TEST_F(ShellTest, BackgroundStopsEverythingAndPausesOnlyTheMusic) {
 
     frames(2);
     EXPECT_EQ(MTNotification::shared()->pendingCount(), 0u);
+}
+
+TEST_F(ShellTest, ForegroundLeavesTheMusicPausedWhileTheSoundSwitchIsOff) {
+    frames(1);
+    auto* audio = plat::AudioEngine::getInstance();
+    // What the sound helpers leave behind with the switch off: the music started and paused.
+    audio->playBackgroundMusic("sounds/bgm.mp3", true);
+    audio->pauseBackgroundMusic();
+    struct SwitchBackOn {
+        ~SwitchBackOn() { gGlobalUnits.m_bIsPlaySound = true; }
+    } restore;
+    gGlobalUnits.m_bIsPlaySound = false;
+    center()->clearPostLog();
+
+    appEnterBackground();
+    appEnterForeground();
+    EXPECT_EQ(audio->musicState(), plat::AudioEngine::MusicState::Paused);
+    ASSERT_EQ(center()->postLog().size(), 2u);
+    EXPECT_EQ(center()->postLog()[1].name, GAME_RESUME);
+
+    gGlobalUnits.m_bIsPlaySound = true;
+    appEnterBackground();
+    EXPECT_EQ(audio->musicState(), plat::AudioEngine::MusicState::Paused);
+    appEnterForeground();
+    EXPECT_EQ(audio->musicState(), plat::AudioEngine::MusicState::Playing);
 }
 
 TEST_F(ShellTest, DestructionPurgesInItsOrder) {
