@@ -272,6 +272,21 @@ IClientUserItem* CGameUserManager::ActiveUserItem(const tagUserInfo& info,
     record->SetUserCompanion(companion);
     record->SetUserNoteInfo(note);
 
+    // An earlier entry of the same user of the other kind (or an earlier onlooker entry) is
+    // let go, so that the user is held once: a player who stood up keeps his record through
+    // the reset, and his next entry may be an onlooker's (or the other way round). Like a
+    // replaced slot record, the old one is neither reported nor reused.
+    if (info.cbUserStatus == US_LOOKON) {
+        for (CClientUserItem*& seated : m_pTableUserItem) {
+            if (seated && seated->GetUserID() == info.dwUserID) seated = nullptr;
+        }
+    }
+    m_UserItemLookon.erase(std::remove_if(m_UserItemLookon.begin(), m_UserItemLookon.end(),
+                                          [&info](const CClientUserItem* lookon) {
+                                              return lookon->GetUserID() == info.dwUserID;
+                                          }),
+                           m_UserItemLookon.end());
+
     if (info.cbUserStatus == US_LOOKON) {
         m_UserItemLookon.push_back(record);
     } else {

@@ -122,7 +122,9 @@ public:
     virtual bool DeleteUserItem(IClientUserItem* item);
     // None (nothing reported) for a chair of 300 or more. An onlooker (status 4) is appended
     // to the onlooker list; anyone else takes the slot of a record with the same user ID,
-    // else the first empty slot, else none (still reported as active). note: at most
+    // else the first empty slot, else none (still reported as active). Earlier entries of the
+    // same user elsewhere (onlooker entries; slots, for a new onlooker) are let go without
+    // report, so that a user is held once. note: at most
     // LEN_USER_NOTE_INFO - 1 bytes are kept; null for none.
     virtual IClientUserItem* ActiveUserItem(const tagUserInfo& info, const tagCustomFaceInfo& face,
                                             unsigned char companion, const char* note);

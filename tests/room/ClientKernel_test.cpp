@@ -301,6 +301,33 @@ TEST_F(ClientKernelTest, TheOwnRecordFollowsAnEntryAfterLookingOnFromItsSeat) {
     EXPECT_EQ(kernel->GetMeChairID(), 0);
 }
 
+TEST_F(ClientKernelTest, ThePlayerStandingUpAndLookingOnIsNoLongerSeated) {
+    kernel->OnGFUserEnter(User(kMyUserID, US_SIT, 1));
+    kernel->OnGFUserEnter(User(7, US_SIT, 2));
+    // Stood up: the reset keeps the own record in its slot; then the table is configured
+    // again with the player as an onlooker.
+    kernel->OnGFUserStatus(kMyUserID, tagUserStatus{INVALID_TABLE, INVALID_CHAIR, US_FREE});
+    tagUserAttribute user = {};
+    user.dwUserID = kMyUserID;
+    user.wTableID = 4;
+    user.wChairID = 1;
+    kernel->OnGFConfigServer(user, tagServerAttribute{});
+    kernel->OnGFUserEnter(User(7, US_SIT, 2));
+    kernel->OnGFUserEnter(User(kMyUserID, US_LOOKON, 1));
+
+    ASSERT_NE(kernel->GetMeUserItem(), nullptr);
+    EXPECT_TRUE(kernel->IsLookonMode());
+    EXPECT_EQ(kernel->SearchUserByUserID(kMyUserID), kernel->GetMeUserItem());
+    EXPECT_EQ(kernel->EnumLookonUserItem(0), kernel->GetMeUserItem());
+    // No seat slot shows the player any more.
+    for (unsigned short slot = 0; slot < 300; ++slot) {
+        IClientUserItem* seated = kernel->GetTableUserItem(slot);
+        if (seated) {
+            EXPECT_NE(seated->GetUserID(), kMyUserID) << slot;
+        }
+    }
+}
+
 TEST_F(ClientKernelTest, RecordsBeyondTheSlotsAreRefused) {
     kernel->OnGFUserEnter(User(7, US_SIT, 300));
     EXPECT_EQ(kernel->SearchUserByUserID(7), nullptr);

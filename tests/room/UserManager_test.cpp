@@ -391,6 +391,40 @@ TEST_F(GameUserManagerTest, UserEnteringTwiceTakesOverTheSlotOfTheFirstEntry) {
     EXPECT_EQ(99, manager.SearchUserByUserID(2)->GetUserScore());
 }
 
+// A user entering again as a player or as an onlooker, after an entry of the other kind (or the
+// same kind) that was kept: only the new record is held, wherever the earlier one was.
+TEST_F(GameUserManagerTest, UserEnteringAgainIsHeldOnceWhateverHisEarlierEntry) {
+    struct Case {
+        const char* name;
+        bool firstLookon, secondLookon;
+    } cases[] = {{"seated then onlooker", false, true},
+                 {"onlooker then seated", true, false},
+                 {"onlooker twice", true, true},
+                 {"seated twice", false, false}};
+    for (const Case& c : cases) {
+        CGameUserManager users;
+        users.ActiveUserItem(Seated(1, 0), NoFace(), CP_NORMAL, nullptr);
+        users.ActiveUserItem(Lookon(3, 0), NoFace(), CP_NORMAL, nullptr);
+        users.ActiveUserItem(c.firstLookon ? Lookon(2, 1) : Seated(2, 1), NoFace(), CP_NORMAL, nullptr);
+        IClientUserItem* second =
+            users.ActiveUserItem(c.secondLookon ? Lookon(2, 2) : Seated(2, 2), NoFace(), CP_NORMAL, nullptr);
+
+        std::vector<IClientUserItem*> held;
+        for (unsigned short slot = 0; slot < CGameUserManager::kSlotCount; ++slot) {
+            IClientUserItem* item = users.GetTableUserItem(slot);
+            if (item && item->GetUserID() == 2) held.push_back(item);
+        }
+        for (unsigned short i = 0; IClientUserItem* item = users.EnumLookonUserItem(i); ++i) {
+            if (item->GetUserID() == 2) held.push_back(item);
+        }
+        EXPECT_EQ((std::vector<IClientUserItem*>{second}), held) << c.name;
+        EXPECT_EQ(second, users.SearchUserByUserID(2)) << c.name;
+        // The others stay where they were.
+        EXPECT_EQ(1u, users.GetTableUserItem(0)->GetUserID()) << c.name;
+        EXPECT_EQ(3u, users.EnumLookonUserItem(0)->GetUserID()) << c.name;
+    }
+}
+
 TEST_F(GameUserManagerTest, WithAllSlotsTakenANewUserIsReportedButSitsNowhere) {
     for (uint32_t id = 1; id <= 300; ++id) {
         ASSERT_NE(nullptr, manager.ActiveUserItem(Seated(id, 0), NoFace(), CP_NORMAL, nullptr));
