@@ -160,11 +160,12 @@ protected:
 };
 
 TEST_F(GPAnnouncementMissionWireTest, SendsTheVerifyAtEveryLinkAndReconnectsAfterTheServerCloses) {
-    std::atomic<int> verifies{0};
-    server.setScript([&verifies](IConnection& c, const Received& r) {
+    // The script outlives the test body (the server runs until the fixture's tear-down).
+    auto verifies = std::make_shared<std::atomic<int>>(0);
+    server.setScript([verifies](IConnection& c, const Received& r) {
         if (r.main != 1 || r.sub != 1) return;
         c.send(1, 100);
-        if (++verifies == 1) {
+        if (++*verifies == 1) {
             const std::vector<uint8_t> body = announcementBody(2, "\xbd\xf4\xbc\xb1 urgent");
             c.send(1, 201, body.data(), static_cast<int>(body.size()));
             c.close();
