@@ -50,6 +50,28 @@ TEST_F(HubHallTest, RateModesShowTheirTipsAndStopTheWayBackToTheRoomList) {
     EXPECT_EQ(runningClass(), "LogonScene");
 }
 
+TEST_F(HubHallTest, EveryModeButZeroStopsTheWayBackUntilModeZeroIsChosenAgain) {
+    addServer(7);  // mode 0 finds a room: no notice of its own
+    struct Case {
+        unsigned mode;
+        int notices;
+    };
+    for (const Case& c : {Case{2, 1}, Case{3, 0}, Case{100, 0}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        const size_t changes = director()->sceneLog().size();
+        const int before = popups();
+        center()->postNotification(MODE_SELECTED, MTData::create(c.mode));
+        EXPECT_EQ(popups() - before, c.notices);
+        center()->postNotification(BACK_TO_ROOM_LIST, MTData::create());
+        frames(2);
+        EXPECT_EQ(director()->sceneLog().size(), changes);
+    }
+    center()->postNotification(MODE_SELECTED, MTData::create(0));
+    center()->postNotification(BACK_TO_ROOM_LIST, MTData::create());
+    seconds(0.7);
+    EXPECT_EQ(runningClass(), "RoomScene");
+}
+
 TEST_F(HubHallTest, QuickModeTellsWhenTheListHasNoRoom) {
     plat::LogCapture capture;
     center()->postNotification(MODE_SELECTED, MTData::create(0));

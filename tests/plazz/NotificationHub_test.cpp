@@ -125,6 +125,28 @@ TEST_F(ShellTest, ExitTimeoutNoticeShowsOnce1500msAfterTheLastPost) {
     EXPECT_EQ(popups(), 1);
 }
 
+// The usual way in: deferred through the hub, so the notice is scheduled from inside the
+// scheduler's own pass.
+TEST_F(ShellTest, ExitTimeoutPostedThroughTheHubShowsItsTextOnce) {
+    frames(1);
+    plat::LogCapture capture;
+    MTNotification::shared()->postNotify(GAME_EXIT_TIMEOUT);
+    frames(1);
+    seconds(1.0);
+    MTNotification::shared()->postNotify(GAME_EXIT_TIMEOUT);
+    frames(1);  // delivered: the notice starts again from here
+    frames(44);
+    EXPECT_EQ(popups(), 0);
+    frames(1);
+    EXPECT_EQ(popups(), 1);
+    EXPECT_EQ(capture.count("out out out"), 2u);
+    EXPECT_EQ(capture.count("\u7531\u4e8e\u60a8\u4e00\u5206\u949f\u672a\u53d1\u5c04\u5b50\u5f39,"
+                            "\u81ea\u52a8\u9000\u51fa\u6e38\u620f"),
+              1u);
+    seconds(3);
+    EXPECT_EQ(popups(), 1);
+}
+
 struct Tips {
     const char* name;
     const char* text;
