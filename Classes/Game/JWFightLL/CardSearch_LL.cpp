@@ -307,7 +307,12 @@ bool searchPlane(const SortedHand& h, const uint8_t turn[], unsigned m, Play& pl
         // The plane test: runs of k consecutive triples of the hand, from the lowest,
         // whose lowest value is above the table's lowest. A run that qualifies is
         // proposed as a plane of the table's shape when its wings can be found.
-        const uint8_t planeLow = logicValue(at.cbThreeCardData[(k - 1) * 3]);
+        // The table's lowest triple, whatever order its triples were given in.
+        uint8_t planeLow = logicValue(at.cbThreeCardData[0]);
+        for (unsigned t = 1; t < k; ++t) {
+            const uint8_t v = logicValue(at.cbThreeCardData[t * 3]);
+            if (v < planeLow) planeLow = v;
+        }
         const int sparePairs = int(2 * handFours + handPairs + handTriples) - int(k);
         const int planePairs = at.cbDoubleCount;
         Wings wings = Wings::Bare;

@@ -153,6 +153,20 @@ TEST(CardSearchLL, ProposesTheCardsTheRulesName) {
     }
 }
 
+// The plane test compares the hand's runs with the table's lowest triple, whatever order
+// the table's triples arrive in: against 333 444 555 666 given lowest first, the run of
+// 444..777 is proposed bare, not three of its triples with wings.
+TEST(CardSearchLL, PlaneOnTheTableIsMeasuredFromItsLowestTriple) {
+    L logic;
+    const Cards hand = faces({4, 4, 4, 5, 5, 5, 6, 6, 6, 7, 7, 7, 9});
+    Cards turn;
+    for (int face = 3; face <= 6; ++face)
+        for (int suit = 3; suit >= 1; --suit) turn.push_back(c(suit, face));
+    const Search s = search(logic, hand, turn);
+    EXPECT_TRUE(s.found);
+    EXPECT_EQ(show(s.cards), show(faces({7, 7, 7, 6, 6, 6, 5, 5, 5, 4, 4, 4})));
+}
+
 // ---------------------------------------------------------------------------------
 // Brute force: every sub-multiset of the hand's ranks with the turn's card count, built
 // from the hand's own cards; those that form a play at all are tried with the comparison.
