@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +74,52 @@ TEST_F(ShellTest, DeferredNotificationsArriveNextFrameInOrderFromAnyThread) {
     EXPECT_TRUE(recorder.m_seen.empty());
     frames(1);
     EXPECT_EQ(recorder.m_seen, (std::vector<std::string>{"main", "worker"}));
+}
+
+// Receive and connect threads post while the main loop runs its frames: nothing is lost and
+// each thread's notifications arrive in the order it posted them.
+TEST_F(ShellTest, PostsFromThreadsDuringFramesAllArriveInEachThreadsOrder) {
+    constexpr unsigned kPerThread = 200;
+    struct Counter : plat::Ref {
+        std::vector<unsigned> seen;
+        void hit(plat::Ref* object) {
+            if (auto* data = dynamic_cast<MTData*>(object)) seen.push_back(data->m_dwData1);
+        }
+    };
+    const std::vector<std::string> names = {"from_a", "from_b"};
+    std::vector<std::unique_ptr<Counter>> counters;
+    // Made here and not auto-released: only the hub touches their counts once they are posted.
+    std::vector<std::vector<MTData*>> payloads(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        counters.push_back(std::make_unique<Counter>());
+        center()->addObserver(counters[i].get(), plat::notifySel(&Counter::hit), names[i]);
+        for (unsigned k = 0; k < kPerThread; ++k) {
+            payloads[i].push_back(new MTData);
+            payloads[i].back()->m_dwData1 = k;
+        }
+    }
+    std::atomic<size_t> finished{0};
+    std::vector<std::thread> workers;
+    for (size_t i = 0; i < names.size(); ++i) {
+        workers.emplace_back([&finished, &payloads, &names, i] {
+            for (MTData* data : payloads[i]) MTNotification::shared()->postNotify(names[i], data);
+            ++finished;
+        });
+    }
+    for (int guard = 0; finished.load() < names.size() && guard < 100000; ++guard) frames(1);
+    for (std::thread& worker : workers) worker.join();
+    frames(1);
+    std::vector<unsigned> expected(kPerThread);
+    for (unsigned k = 0; k < kPerThread; ++k) expected[k] = k;
+    for (size_t i = 0; i < names.size(); ++i) {
+        center()->removeAllObservers(counters[i].get());
+        EXPECT_EQ(counters[i]->seen, expected) << names[i];
+        for (MTData* data : payloads[i]) {
+            EXPECT_EQ(data->refCount(), 1u);
+            data->release();
+        }
+    }
+    EXPECT_EQ(MTNotification::shared()->pendingCount(), 0u);
 }
 
 TEST_F(ShellTest, NotificationPostedWhileDeliveringWaitsForTheNextFrame) {
