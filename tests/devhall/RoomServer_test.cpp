@@ -56,6 +56,16 @@ std::string utf16Text(const Bytes& body, size_t offset) {
     return ucs2_utf8(units);
 }
 
+// A system or table message body (main 1000 sub 1, main 101 sub 200) is its head, the text's
+// UTF-16 units and one zero unit, and the head's length counts those units.
+void expectSystemMessageText(const Bytes& body, const std::string& text) {
+    const std::vector<unsigned short> wide = utf8_ucs2(text);
+    const size_t expected = static_cast<size_t>(ucs2_len(wide.data())) + 1;
+    EXPECT_EQ(sizeof(CMD_CM_SystemMessage) + 2 * expected, body.size());
+    EXPECT_EQ(expected, +recordOf<CMD_CM_SystemMessage>(body).wLength);
+    EXPECT_EQ(text, utf16Text(body, sizeof(CMD_CM_SystemMessage)));
+}
+
 // The nick name item of a user-enter record.
 std::string nickOf(const Bytes& body) {
     size_t at = sizeof(tagUserInfoHead);
@@ -543,13 +553,13 @@ TEST_F(RoomServerTest, ClosingTheRoomSendsTheTableAndSystemMessagesThenCloses) {
     const int system = seated.waitFor(MDM_CM_SYSTEM, SUB_CM_SYSTEM_MESSAGE);
     ASSERT_GE(table, 0);
     ASSERT_GT(system, table);
-    EXPECT_EQ(roomtext::kTableClosed, utf16Text(seated.read(table).body, sizeof(CMD_CM_SystemMessage)));
+    expectSystemMessageText(seated.read(table).body, roomtext::kTableClosed);
     for (RoomClient* client : {&seated, &free}) {
         const int at = client->waitFor(MDM_CM_SYSTEM, SUB_CM_SYSTEM_MESSAGE);
         ASSERT_GE(at, 0);
         const Bytes& body = client->read(at).body;
         EXPECT_EQ(SMT_CLOSE_ROOM | SMT_PROMPT, +(recordOf<CMD_CM_SystemMessage>(body).wType));
-        EXPECT_EQ(roomtext::kRoomClosed, utf16Text(body, sizeof(CMD_CM_SystemMessage)));
+        expectSystemMessageText(body, roomtext::kRoomClosed);
         EXPECT_TRUE(client->waitShut());
     }
     EXPECT_EQ(-1, free.waitFor(MDM_GF_FRAME, SUB_GF_SYSTEM_MESSAGE, 0));  // no table, no table message

@@ -38,11 +38,16 @@ std::string cutGBK(const std::string& text, size_t max) {
     return text.substr(0, end);
 }
 
-void appendUTF16(std::vector<uint8_t>& out, const std::string& utf8) {
-    for (unsigned short unit : utf8_ucs2(utf8)) {  // ends with its zero unit
-        out.push_back(static_cast<uint8_t>(unit & 0xff));
-        out.push_back(static_cast<uint8_t>(unit >> 8));
+// The text's UTF-16 units and one zero unit, little-endian; returns the units written.
+// (utf8_ucs2 gives room for more units than the text has: only those up to the zero go out.)
+uint16_t appendUTF16(std::vector<uint8_t>& out, const std::string& utf8) {
+    const std::vector<unsigned short> units = utf8_ucs2(utf8);
+    const size_t count = static_cast<size_t>(ucs2_len(units.data())) + 1;
+    for (size_t i = 0; i < count; ++i) {
+        out.push_back(static_cast<uint8_t>(units[i] & 0xff));
+        out.push_back(static_cast<uint8_t>(units[i] >> 8));
     }
+    return static_cast<uint16_t>(count);
 }
 
 template <class T>
@@ -478,12 +483,11 @@ void CRoom::closeRoom() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bClosing = true;
     for (const auto& t : m_tables) t->closeForRoom(roomtext::kTableClosed);
-    std::vector<uint8_t> body;
+    std::vector<uint8_t> body(sizeof(CMD_CM_SystemMessage));
     CMD_CM_SystemMessage head{};
     head.wType = SMT_CLOSE_ROOM | SMT_PROMPT;
-    head.wLength = static_cast<uint16_t>(utf8_ucs2(roomtext::kRoomClosed).size());
-    append(body, head);
-    appendUTF16(body, roomtext::kRoomClosed);
+    head.wLength = appendUTF16(body, roomtext::kRoomClosed);
+    std::memcpy(body.data(), &head, sizeof head);
     for (const auto& entry : m_sessions) {
         const Session& session = entry.second;
         // A connection that has not logged on may not have keyed its cipher: it gets nothing.

@@ -280,13 +280,15 @@ void CRoomTable::endRound() {
 }
 
 void CRoomTable::sendTableMessage(const std::string& text) {
-    const std::vector<unsigned short> units = utf8_ucs2(text);  // with its zero unit
-    std::vector<uint8_t> body(sizeof(CMD_CM_SystemMessage) + units.size() * 2, 0);
+    // The text's units and one zero unit (utf8_ucs2 gives room for more than the text has).
+    const std::vector<unsigned short> units = utf8_ucs2(text);
+    const size_t count = static_cast<size_t>(ucs2_len(units.data())) + 1;
+    std::vector<uint8_t> body(sizeof(CMD_CM_SystemMessage) + count * 2, 0);
     CMD_CM_SystemMessage head{};
     head.wType = SMT_TABLE;
-    head.wLength = static_cast<uint16_t>(units.size());
+    head.wLength = static_cast<uint16_t>(count);
     std::memcpy(body.data(), &head, sizeof head);
-    for (size_t i = 0; i < units.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         body[sizeof head + 2 * i] = static_cast<uint8_t>(units[i] & 0xff);
         body[sizeof head + 2 * i + 1] = static_cast<uint8_t>(units[i] >> 8);
     }
