@@ -63,9 +63,12 @@ long convertInto(const char* from, const char* to, const char* in, size_t inLen,
     return written;
 }
 
-// A library conversion: the converted bytes, or the input unchanged when it fails.
+// A library conversion: the converted bytes, or the input unchanged when it fails. The
+// output has room for three bytes per input byte: the most any of our encoding pairs grows
+// (GBK's one-byte euro sign becomes three UTF-8 bytes), so a valid text never fails for
+// want of room.
 std::string libraryConvert(const char* from, const char* to, const char* in, size_t inLen) {
-    std::vector<char> out(2 * (inLen + 1), 0);
+    std::vector<char> out(3 * inLen + 2, 0);
     const long written = convertInto(from, to, in, inLen, out.data(), out.size());
     if (written < 0) return std::string(in, inLen);
     return std::string(out.data(), static_cast<size_t>(written));

@@ -78,6 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A GBK text that converts is recovered from its UTF-8 form.
     const std::string utf8 = gbk_utf8(text);
     if (utf8 != input && utf8_gbk(utf8) != input) abort();
+    // A text iconv converts is never given back unchanged for want of room.
+    std::vector<char> roomy(4 * input.size() + 4, 0);
+    if (code_convert("gbk", "utf-8", text, input.size(), roomy.data(), roomy.size()) == 0 &&
+        utf8 != std::string(roomy.data())) {
+        abort();
+    }
 
     char out[64];
     (void)code_convert("gbk", "UTF-16LE", text, input.size(), out, sizeof out);

@@ -28,6 +28,12 @@ TEST(TextConvertTest, GbkAndUtf8ConvertBothWays) {
     EXPECT_EQ(gbk_utf8(std::string("plain ascii")), "plain ascii");
     EXPECT_EQ(gbk_utf8(""), "");
     EXPECT_EQ(gbk_utf8(static_cast<const char*>(nullptr)), "");
+
+    // The one-byte euro sign grows to three UTF-8 bytes: a text of them is still converted.
+    const std::string euros = "\x80\x80\x80\x80\x80";
+    const std::string utf8Euros = "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC";
+    EXPECT_EQ(gbk_utf8(euros.c_str()), utf8Euros);
+    EXPECT_EQ(utf8_gbk(utf8Euros.c_str()), euros);
 }
 
 TEST(TextConvertTest, RejectedInputComesBackUnchanged) {
