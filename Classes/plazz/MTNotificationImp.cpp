@@ -1,5 +1,6 @@
 #include "plazz/MTNotificationImp.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -110,11 +111,14 @@ void MTNotificationImp::onModeSelected(plat::Ref* object) {
 }
 
 // The notification names the room by its server ID: a number of 32 bits cannot carry the
-// address of an item on a 64-bit device.
+// address of an item on a 64-bit device. Server IDs have 16 bits; a larger number names no room
+// (cut to 16 bits it would name another one).
 void MTNotificationImp::onConnectServer(plat::Ref* object) {
     MTData* data = dataOf(object, "onConnectServer");
     if (!data) return;
-    CGameServerItem* room = CServerListData::shared()->SearchGameServer(static_cast<uint16_t>(data->m_dwData1));
+    CGameServerItem* room = data->m_dwData1 <= UINT16_MAX
+                                ? CServerListData::shared()->SearchGameServer(static_cast<uint16_t>(data->m_dwData1))
+                                : nullptr;
     if (!room) {
         plat::log("MTNotificationImp::onConnectServer no room with server ID %u", data->m_dwData1);
         return;

@@ -100,6 +100,8 @@ TEST_F(HubHallTest, ConnectServerToAnUnknownRoomChangesNothing) {
     const size_t changes = director()->sceneLog().size();
     center()->postNotification(CONNECT_SERVER, MTData::create(99));
     center()->postNotification(CONNECT_SERVER);
+    addServer(12);
+    center()->postNotification(CONNECT_SERVER, MTData::create(0x10000 + 12));  // no 16-bit server ID
     frames(2);
     EXPECT_EQ(director()->sceneLog().size(), changes);
 }
