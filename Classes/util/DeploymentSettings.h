@@ -11,7 +11,7 @@
 //                          "<host>/download/update.html"; missing entries are empty
 //   logon_host, logon_port         the logon server (port 1..65535)
 //   message_port           the message server, on the logon server's host
-//   match_host             "host[:port]" of the announcement documents
+//   match_host             base address of the announcement documents ("http://host[:port]")
 //   web_host               base address of the web pages and the match ranking
 //   download_page_android, download_page_ios   client download pages
 //   cipher_key_rows        array of two arrays of 144 numbers (only the low byte is used):

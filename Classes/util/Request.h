@@ -6,7 +6,13 @@
 // only, at most kMaxRedirects), the whole transfer is limited to kTimeoutSeconds, and HTTPS
 // servers must present a certificate chain that verifies, for the host name asked for
 // (verification is never switched off). Result: 0 on success (status 200), 40002 when the
-// response is null, otherwise the libcurl error code or the HTTP status.
+// response is null, otherwise the libcurl error code or the HTTP status (-1 when no status
+// could be read, so that such a transfer never counts as a success).
+//
+// The limit is 5 seconds: the value 5000 handed to libcurl's time-out, which counts seconds,
+// would hold a fetch thread for hours on a server that stalls. A POST form body is sent whole
+// (a fixed 1024-byte buffer would cut longer parameters silently), and only its length is
+// logged, since it may carry user data.
 //
 // Threads: a Request is used by one thread; separate Requests run on separate threads
 // independently (no signals are used for time-outs).
@@ -32,7 +38,8 @@ public:
     int syncRequestS(const std::string& url, Method method, const char* params, Response* response);
     int syncRequest(const std::string& url, Method method, Response* response);
 
-    // libcurl's write callback: appends size × count bytes to the response.
+    // libcurl's write callback: appends size × count bytes to the response, every byte it
+    // reports as taken.
     static size_t _receive(void* data, size_t size, size_t count, void* response);
 
 private:
