@@ -284,7 +284,11 @@ TEST_F(MessageServerTest, AnUnknownCommandOnAVerifiedConnectionClosesOnlyThatCon
         ASSERT_TRUE(client->engine.send(1, 1, &verify, sizeof(verify)));
     }
     ASSERT_TRUE(pumpUntil([&] { return first.gotSub(1, 100) && second.gotSub(1, 100); }));
+    // A connection joins the announcement set before its success goes out: a client that has
+    // read the success is counted, and an announcement pushed now reaches it.
     EXPECT_EQ(2, m_server.verifiedCount());
+    EXPECT_EQ(2, m_server.pushAnnouncement(MS_ANNOUNCEMENT_URGENT, "right after the success"));
+    ASSERT_TRUE(pumpUntil([&] { return first.gotSub(1, 201) && second.gotSub(1, 201); }));
     // A verified connection may still ask for the room list.
     ASSERT_TRUE(second.engine.send(20, 200, nullptr, 0));
     ASSERT_TRUE(pumpUntil([&] { return second.gotSub(20, 200); }));

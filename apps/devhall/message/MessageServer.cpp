@@ -134,10 +134,14 @@ void CMessageServer::finishVerify(const PendingVerify& pending, bool accepted) {
         slot.connection->close();
         return;
     }
+    // The success and the joining of the announcement set happen under the set's lock, as
+    // one step for pushAnnouncement: a client that has read the success gets every
+    // announcement pushed after it, and none arrives before the success.
+    std::lock_guard<std::mutex> verifiedLock(m_mutex);
     slot.connection->send(MDM_MS_VERIFY, SUB_MS_VERIFY_SUCCESS);
     if (!slot.verified) {
         slot.verified = true;
-        addVerified(slot.connection);
+        m_verified.insert(slot.connection);
     }
 }
 
@@ -180,11 +184,6 @@ int CMessageServer::pushAnnouncement(uint8_t kind, const std::string& gbkText) {
         if (connection->send(MDM_MS_VERIFY, SUB_MS_ANNOUNCEMENT, &record, static_cast<int>(sizeof(record)))) ++sent;
     }
     return sent;
-}
-
-void CMessageServer::addVerified(IConnection* connection) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_verified.insert(connection);
 }
 
 void CMessageServer::removeVerified(IConnection* connection) {

@@ -107,7 +107,6 @@ private:
     void queueVerify(std::shared_ptr<Slot> slot, const CMD_MS_Verify& record);
     void verifyLoop();
     void finishVerify(const PendingVerify& pending, bool accepted);
-    void addVerified(IConnection* connection);
     void removeVerified(IConnection* connection);
     void timerLoop(int intervalMs, std::vector<std::string> texts);
 
