@@ -182,18 +182,25 @@ TEST(PacketServer, ConnectionsBeyondTheBoundAreClosedAtOnce) {
     CPacketServer::Options options;
     options.maxConnections = 2;
     ASSERT_TRUE(server.start(options, [&log] { return std::make_unique<EchoHandler>(log); }));
+    // The server counts on its own thread: every count is waited for, never read at once.
+    const auto waitFor = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    };
     const int a = rawConnect(server.port());
     const int b = rawConnect(server.port());
-    for (int i = 0; i < 200 && server.connectionCount() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(server.connectionCount(), 2);
+    ASSERT_TRUE(waitFor([&] { return server.connectionCount() == 2; }));
     const int c = rawConnect(server.port());
     EXPECT_TRUE(closedByPeer(c));
     EXPECT_EQ(server.refusedCount(), 1);
     ::close(a);
-    for (int i = 0; i < 200 && server.connectionCount() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(waitFor([&] { return server.connectionCount() == 1; }));
     const int d = rawConnect(server.port());
-    EXPECT_FALSE(closedByPeer(d, 200)) << "a place freed up";
+    // Accepted (not refused) once the server has taken it: a place freed up.
+    ASSERT_TRUE(waitFor([&] { return server.acceptedCount() + server.refusedCount() == 4; }));
     EXPECT_EQ(server.acceptedCount(), 3);
+    EXPECT_EQ(server.refusedCount(), 1);
+    EXPECT_FALSE(closedByPeer(d, 200));
     ::close(b);
     ::close(c);
     ::close(d);
