@@ -239,11 +239,10 @@ TEST_F(AnnouncementConversation, RetriesUntilTheHallIsBack) {
     mission.setMissionSink(nullptr);
 }
 
-// Known fault, disabled until the reconnect waits: when the hall refuses the verify record
-// (the password was changed elsewhere) it closes the connection, and the shut report
-// reconnects at once; the connect succeeds, so the loop never waits its retry interval. The
-// mission then reconnects several hundred times a second, each verify costing the hall a
-// password-hash check. Run with --gtest_also_run_disabled_tests.
+// When the hall refuses the verify record (the password was changed elsewhere) it closes the
+// connection. The shut report reconnects at once and that connect succeeds; the second quick
+// shut in a row makes the loop wait its retry interval, so the mission does not reconnect
+// hundreds of times a second, each verify costing the hall a password-hash check.
 TEST_F(AnnouncementConversation, RefusedVerifyDoesNotReconnectInATightLoop) {
     copyText(user().szPassword, sizeof user().szPassword, digest("changed elsewhere"));
     CountingAnnouncementMission mission(messageHost(), messagePort());
