@@ -8,7 +8,8 @@
 // 2 a user entering (user ID = main, chair = sub, status from the body); 3 a score update.
 // The game client reads every byte, text and user it is handed and checks that each user it
 // is told about (except a leaving one) is held by the kernel; after each step the kernel's
-// own record, when there is one, is held by the kernel.
+// own record, when there is one, is held by the kernel, and no user is held twice.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -49,6 +50,19 @@ bool KernelHolds(IClientKernel* kernel, IClientUserItem* user) {
         if (!lookon) return false;
         if (lookon == user) return true;
     }
+}
+
+// Every user is held once at most, in a seat slot or among the onlookers.
+void CheckEachUserHeldOnce(IClientKernel* kernel) {
+    std::vector<uint32_t> ids;
+    for (unsigned short slot = 0; slot < MAX_CHAIR; ++slot) {
+        if (IClientUserItem* seated = kernel->GetTableUserItem(slot)) ids.push_back(seated->GetUserID());
+    }
+    for (unsigned short i = 0; IClientUserItem* lookon = kernel->EnumLookonUserItem(i); ++i) {
+        ids.push_back(lookon->GetUserID());
+    }
+    std::sort(ids.begin(), ids.end());
+    Check(std::adjacent_find(ids.begin(), ids.end()) == ids.end());
 }
 
 class GameClient : public IClientKernelSink {
@@ -178,6 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 TouchText(own->GetNickName(), LEN_NICKNAME);
                 Check(KernelHolds(kernel, own));
             }
+            CheckEachUserHeldOnce(kernel);
             kernel->SwitchViewChairID(static_cast<unsigned short>(sub));
             kernel->SwitchViewChairID(static_cast<unsigned short>(main), static_cast<unsigned short>(sub));
         }
