@@ -10,6 +10,7 @@
 #include "EngineTestSupport.h"
 #include "engine/base/Log.h"
 #include "net/Socket.h"
+#include "tests/support/SocketPump.h"
 
 using namespace enginetest;
 
@@ -437,4 +438,72 @@ TEST_F(ConnectedEngine, DestroyingAConnectedEngineReportsNothing) {
     }
     EXPECT_EQ(m_sink.shuts, 0);
     EXPECT_TRUE(log.contains("CSocketEngine id = 7 "));
+}
+
+// The server's bad packets over a real connection, drained through the socket queue: an
+// oversize packSize and a failing check byte each give 0x1000 once; a sink that keeps the
+// connection then gets the server's next packet (the failed check leaves both key streams
+// in step), a sink that says yes loses the connection, and the next connection starts
+// again with the key.
+TEST(SocketEngine, BadPacketsOverLoopbackGetTheFramingErrorAndTheSinksDecision) {
+    plat::setLogEcho(false);
+    LoopbackPeer peer;
+    RecordingSink sink;
+    CSocketEngine engine;
+    engine.setSocketEngineSink(&sink);
+    sink.disconnectWhenWrong = false;
+    ASSERT_TRUE(engine.connect("127.0.0.1", peer.port()));
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(engine.send(1, 1, "hello", 5));
+    PeerCipher cipher;
+    ASSERT_TRUE(cipher.receive(peer).ok);
+
+    auto errorsReach = [&](size_t n) { return testsupport::pumpUntil([&] { return sink.errors.size() >= n; }, 3000); };
+    auto readsReach = [&](size_t n) { return testsupport::pumpUntil([&] { return sink.reads.size() >= n; }, 3000); };
+
+    Bytes oversize(32, 0x5A);
+    QPCipher::write16(oversize.data() + 2, 1032);
+    ASSERT_TRUE(peer.write(oversize));
+    ASSERT_TRUE(errorsReach(1));
+    EXPECT_EQ(sink.errors, std::vector<int>({0x1000}));
+    EXPECT_TRUE(sink.reads.empty());
+    ASSERT_TRUE(peer.write(cipher.encode(2, 1, patternBody(7))));
+    ASSERT_TRUE(readsReach(1));
+    EXPECT_EQ(sink.reads[0].body, patternBody(7));
+
+    Bytes badCheck = cipher.encode(2, 2, patternBody(9));
+    badCheck[1] ^= 0x40;
+    ASSERT_TRUE(peer.write(badCheck));
+    ASSERT_TRUE(errorsReach(2));
+    EXPECT_EQ(sink.errors, std::vector<int>({0x1000, 0x1000}));
+    ASSERT_TRUE(peer.write(cipher.encode(2, 3, patternBody(10))));
+    ASSERT_TRUE(readsReach(2));
+    EXPECT_EQ(sink.reads[1].sub, 3);
+    EXPECT_EQ(sink.reads[1].body, patternBody(10));
+    EXPECT_EQ(sink.disconnectQuestions, 2);
+    EXPECT_TRUE(engine.isAlive());
+    EXPECT_EQ(sink.shuts, 0);
+
+    sink.disconnectWhenWrong = true;
+    badCheck = cipher.encode(2, 4, patternBody(3));
+    badCheck[1] ^= 0x01;
+    ASSERT_TRUE(peer.write(badCheck));
+    ASSERT_TRUE(errorsReach(3));
+    EXPECT_EQ(sink.errors.back(), 0x1000);
+    EXPECT_EQ(sink.shuts, 1);
+    EXPECT_FALSE(engine.isAlive());
+    EXPECT_EQ(peer.read(1), Bytes()) << "the client closed its end";
+    EXPECT_EQ(sink.reads.size(), 2u);
+
+    ASSERT_TRUE(engine.connect("127.0.0.1", peer.port()));
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(engine.send(1, 2, "again", 5));
+    PeerCipher second;
+    const PeerCipher::Command command = second.receive(peer);
+    EXPECT_TRUE(command.carriedKey);
+    EXPECT_TRUE(command.ok);
+    ASSERT_TRUE(peer.write(second.encode(3, 1, patternBody(4))));
+    ASSERT_TRUE(readsReach(3));
+    EXPECT_EQ(sink.reads[2].body, patternBody(4));
+    EXPECT_EQ(sink.errors.size(), 3u);
 }
