@@ -81,6 +81,14 @@ TEST(HallConfig, RefusesBrokenDocumentsWithAReason) {
     CHallConfig config;
     std::string error;
     EXPECT_TRUE(parseHallConfig(doc(types, "[" + kind + "]", "[" + room + "]"), config, error)) << error;
+    EXPECT_TRUE(config.urgentAnnouncement.empty());  // optional
+    EXPECT_TRUE(parseHallConfig(R"({"radixPoint":0,"types":[],"kinds":[],"rooms":[],"urgentAnnouncement":"Restart at 22:00"})",
+                                config, error))
+        << error;
+    EXPECT_EQ(config.urgentAnnouncement, "Restart at 22:00");
+    EXPECT_FALSE(parseHallConfig(R"({"radixPoint":0,"types":[],"kinds":[],"rooms":[],"urgentAnnouncement":3})", config,
+                                 error));
+    EXPECT_NE(error.find("urgentAnnouncement"), std::string::npos) << error;
     EXPECT_FALSE(loadHallConfigFile("/nonexistent/hall.json", config, error));
     EXPECT_NE(error.find("/nonexistent/hall.json"), std::string::npos);
 }

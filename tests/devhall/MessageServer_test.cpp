@@ -301,6 +301,42 @@ TEST_F(MessageServerTest, AnUnknownCommandOnAVerifiedConnectionClosesOnlyThatCon
     ASSERT_TRUE(pumpUntil([&] { return m_server.verifiedCount() == 0; }));
 }
 
+TEST_F(MessageServerTest, AnnouncementsAfterVerifyFollowTheSuccessOnEachConnection) {
+    CMessageServer::Options options;
+    options.afterVerify = {{MS_ANNOUNCEMENT_URGENT, "maintenance tonight"}, {7, "no such kind"},
+                           {MS_ANNOUNCEMENT_NORMAL, "welcome"}};
+    ASSERT_TRUE(startServer(options));
+    const CMD_MS_Verify verify = goodVerify();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        RawClient client;
+        ASSERT_TRUE(client.engine.connect("127.0.0.1", m_server.port()));
+        ASSERT_TRUE(client.engine.send(1, 1, &verify, sizeof(verify)));
+        ASSERT_TRUE(pumpUntil([&] { return client.sink.reads.size() >= 3; }));
+        ASSERT_EQ(3u, client.sink.reads.size());
+        EXPECT_EQ(100, client.sink.reads[0].sub);
+        const std::pair<uint8_t, const char*> expected[] = {{MS_ANNOUNCEMENT_URGENT, "maintenance tonight"},
+                                                            {MS_ANNOUNCEMENT_NORMAL, "welcome"}};
+        for (size_t i = 0; i < 2; ++i) {
+            const auto& read = client.sink.reads[i + 1];
+            EXPECT_EQ(1, read.main);
+            EXPECT_EQ(201, read.sub);
+            ASSERT_EQ(sizeof(CMD_MSG_GONGGAO), read.body.size());
+            CMD_MSG_GONGGAO record;
+            std::memcpy(&record, read.body.data(), sizeof record);
+            EXPECT_EQ(expected[i].first, record.cbType);
+            EXPECT_STREQ(expected[i].second, record.szText);
+        }
+    }
+    // A refused record gets none of them.
+    RawClient refused;
+    CMD_MS_Verify wrong = goodVerify(13);
+    ASSERT_TRUE(refused.engine.connect("127.0.0.1", m_server.port()));
+    ASSERT_TRUE(refused.engine.send(1, 1, &wrong, sizeof(wrong)));
+    ASSERT_TRUE(pumpUntil([&] { return refused.sink.shuts == 1; }));
+    EXPECT_FALSE(refused.gotSub(1, 201));
+}
+
 TEST_F(MessageServerTest, ASlowVerifyHoldsUpNoOtherConnectionAndASecondRecordMeanwhileCloses) {
     std::mutex gateMutex;
     std::condition_variable gate;
@@ -459,6 +495,7 @@ TEST(MessageHallServer, VerifyChecksTheStoredLogonDigestAndRoomsComeFromTheConfi
     // one with a wrong digest is turned away.
     plat::setLogEcho(false);
     context.options.messagePort = 0;
+    context.config.urgentAnnouncement = "\xe4\xb8\xad";  // UTF-8 in the configuration, GBK on the wire
     CMessageHallServer hall(context, 0);
     ASSERT_TRUE(hall.start(error)) << error;
     EXPECT_EQ(hall.port(), context.messagePort.load());
@@ -472,9 +509,13 @@ TEST(MessageHallServer, VerifyChecksTheStoredLogonDigestAndRoomsComeFromTheConfi
         mission.setMissionSink(&sink);
         mission.asynStart();
         ASSERT_TRUE(pumpUntil([&] { return hall.server().verifiedCount() == 1; }));
-        EXPECT_EQ(1, hall.pushAnnouncement(MS_ANNOUNCEMENT_NORMAL, "\xe4\xb8\xad"));  // UTF-8 in, GBK out
-        ASSERT_TRUE(pumpUntil([&] { return sink.got.size() == 1; }));
+        ASSERT_TRUE(pumpUntil([&] { return sink.got.size() == 1; }));  // the configured urgent one
+        EXPECT_EQ("urgent", sink.got[0].kind);
         EXPECT_EQ("\xd6\xd0", sink.got[0].text);
+        EXPECT_EQ(1, hall.pushAnnouncement(MS_ANNOUNCEMENT_NORMAL, "\xe4\xb8\xad"));  // UTF-8 in, GBK out
+        ASSERT_TRUE(pumpUntil([&] { return sink.got.size() == 2; }));
+        EXPECT_EQ("normal", sink.got[1].kind);
+        EXPECT_EQ("\xd6\xd0", sink.got[1].text);
     }
     ASSERT_TRUE(pumpUntil([&] { return hall.server().verifiedCount() == 0; }));
     RawClient wrong;

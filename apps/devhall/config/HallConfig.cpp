@@ -135,6 +135,7 @@ bool parseHallConfig(const std::string& json, CHallConfig& out, std::string& err
     Reader top(doc, "configuration", error);
     config.radixPoint = static_cast<uint8_t>(top.integer("radixPoint", 0, 6));
     config.announcement = top.text("announcement", true);
+    config.urgentAnnouncement = top.text("urgentAnnouncement", true);
     config.versionAndroid = static_cast<int>(top.integer("versionAndroid", 0, 1000000, true, 3));
     config.versionIOS = static_cast<int>(top.integer("versionIOS", 0, 1000000, true, 4));
 

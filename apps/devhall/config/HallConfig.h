@@ -31,6 +31,9 @@ struct CHallConfig {
     std::vector<HallRoom> rooms;
     uint8_t radixPoint = 0;
     std::string announcement;  // the text of "/Home/TopNotice"
+    // Optional: sent as an urgent announcement to every announcement connection right after
+    // its verify record passes (the client shows it in a message box). Empty: none.
+    std::string urgentAnnouncement;
     int versionAndroid = 3;
     int versionIOS = 4;
     // Accounts the store creates on its first start (development data, documented in the

@@ -40,6 +40,9 @@ bool CMessageHallServer::start(std::string& error) {
     options.maxConnections = context.options.maxConnections;
     options.announcementIntervalMs = m_nAnnouncementIntervalMs;
     if (!context.config.announcement.empty()) options.announcements.push_back(utf8_gbk(context.config.announcement));
+    if (!context.config.urgentAnnouncement.empty()) {
+        options.afterVerify.push_back({MS_ANNOUNCEMENT_URGENT, utf8_gbk(context.config.urgentAnnouncement)});
+    }
     if (!m_server.start(options)) {
         error = m_server.error();
         return false;

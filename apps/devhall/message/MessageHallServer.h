@@ -5,8 +5,9 @@
 // configuration with the online counts the room servers report (match rooms: room class 3),
 // checks verify records against the store (the user must exist and the digest must match
 // the stored logon password), and pushes the configuration's announcement text as a normal
-// announcement every announcementIntervalMs (0: never). pushAnnouncement is open to the
-// process for announcements on demand.
+// announcement every announcementIntervalMs (0: never). The configuration's urgent
+// announcement, when it has one, goes to each connection right after its verify success.
+// pushAnnouncement is open to the process for announcements on demand.
 //
 // Threads: start and stop on the process's main thread; see CMessageServer for the rest.
 #include "apps/devhall/hall/HallContext.h"

@@ -139,6 +139,9 @@ void CMessageServer::finishVerify(const PendingVerify& pending, bool accepted) {
     // announcement pushed after it, and none arrives before the success.
     std::lock_guard<std::mutex> verifiedLock(m_mutex);
     slot.connection->send(MDM_MS_VERIFY, SUB_MS_VERIFY_SUCCESS);
+    for (const CMD_MSG_GONGGAO& record : m_afterVerify) {
+        slot.connection->send(MDM_MS_VERIFY, SUB_MS_ANNOUNCEMENT, &record, static_cast<int>(sizeof(record)));
+    }
     if (!slot.verified) {
         slot.verified = true;
         m_verified.insert(slot.connection);
@@ -202,6 +205,15 @@ std::string CMessageServer::error() const {
 }
 
 bool CMessageServer::start(const Options& options) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_afterVerify.clear();
+        for (const auto& [kind, text] : options.afterVerify) {
+            if (kind == MS_ANNOUNCEMENT_NORMAL || kind == MS_ANNOUNCEMENT_URGENT) {
+                m_afterVerify.push_back(makeAnnouncement(kind, text));
+            }
+        }
+    }
     CPacketServer::Options serverOptions;
     serverOptions.host = options.host;
     serverOptions.port = options.port;

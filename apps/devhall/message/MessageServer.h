@@ -9,8 +9,9 @@
 // - the verify record: main 1, sub 1, exactly a CMD_MS_Verify whose tag is right, whose
 //   user id is not 0, whose digest is 32 lower-case hexadecimal digits and a zero, whose
 //   reserved field is zero, and which the verifier accepts. Answered with main 1, sub 100,
-//   and from then on the connection gets every announcement (main 1, sub 201,
-//   CMD_MSG_GONGGAO). A record that fails gets main 1, sub 101 and the connection closes.
+//   then the announcements of Options::afterVerify, and from then on the connection gets
+//   every announcement (main 1, sub 201, CMD_MSG_GONGGAO). A record that fails gets main 1,
+//   sub 101 and the connection closes.
 // Any other command, a room request with a body, or a malformed packet closes that
 // connection only. Connections are bounded by Options::maxConnections.
 //
@@ -34,6 +35,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "apps/devhall/net/PacketServer.h"
@@ -61,6 +63,8 @@ public:
         int maxConnections = 64;
         int announcementIntervalMs = 0;  // 0: no timer
         std::vector<std::string> announcements;  // GBK texts the timer pushes in turn
+        // Announcements (kind, GBK text) every connection gets right after its verify success.
+        std::vector<std::pair<uint8_t, std::string>> afterVerify;
     };
 
     CMessageServer();
@@ -115,6 +119,7 @@ private:
     RoomSource m_roomSource;
     mutable std::mutex m_mutex;  // guards the verified set, the rooms and the error
     std::set<IConnection*> m_verified;
+    std::vector<CMD_MSG_GONGGAO> m_afterVerify;
     MessageRooms m_rooms;
     std::string m_error;
 
