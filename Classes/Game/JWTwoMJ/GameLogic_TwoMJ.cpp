@@ -723,16 +723,17 @@ bool CGameLogic_TwoMJ::IsPengPeng(const tagAnalyseItem& item) const {
 bool CGameLogic_TwoMJ::IsSanAnKe(const tagAnalyseItem& item, const tagWeaveItem WeaveItem[], uint8_t cbWeaveCount,
                                  uint8_t cbCurrentCard, bool bSelfDrawn) const {
     cbWeaveCount = DeclaredCount(WeaveItem, cbWeaveCount);
+    // Every pung and kong, less the declared pungs, less the exposed declared kongs, less
+    // (on a discard) one pung named by the winning tile, declared or not.
     int concealed = 0;
     bool completedByDiscard = false;
     for (int m = 0; m < 4; ++m) {
         const uint8_t kind = item.cbWeaveKind[m];
         if (!IsPungOrKong(kind)) continue;
+        if (!bSelfDrawn && kind == WIK_PENG && item.cbCenterCard[m] == cbCurrentCard) completedByDiscard = true;
         if (m < cbWeaveCount) {
             if (kind == WIK_PENG) continue;                   // a declared pung is exposed
             if (WeaveItem[m].cbPublicCard != 0) continue;     // an exposed kong
-        } else if (!bSelfDrawn && kind == WIK_PENG && item.cbCenterCard[m] == cbCurrentCard) {
-            completedByDiscard = true;
         }
         ++concealed;
     }

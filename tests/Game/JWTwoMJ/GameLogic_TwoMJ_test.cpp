@@ -475,6 +475,34 @@ TEST(TwoMJPatternFlags, PredicatesOnSingleDecompositions) {
     EXPECT_TRUE(kLogic.IsNoWin(drawn));
 }
 
+// Concealed pungs count every pung and kong of the decomposition, less the declared pungs,
+// less the exposed declared kongs, less one pung named by a discarded winning tile,
+// wherever that pung sits (here a declared one, so the hand's three pungs leave two).
+TEST(TwoMJPatternFlags, ThreeConcealedPungsLessAPungOfTheDiscardedTile) {
+    tagAnalyseItem item{};
+    auto set = [&](int m, uint8_t kind, uint8_t centre) {
+        item.cbWeaveKind[m] = kind;
+        item.cbCenterCard[m] = centre;
+        kLogic.GetWeaveCard(kind, centre, item.cbCardData[m]);
+    };
+    item.cbCardEye = 0x05;
+    set(0, P, 0x05);
+    set(1, P, 0x06);
+    set(2, P, 0x07);
+    set(3, P, 0x08);
+    const tagWeaveItem declared[1] = {Weave(P, 0x05, 1)};
+    const struct { uint8_t tile; bool selfDrawn; bool expected; } cases[] = {
+        {0x05, true, true},    // drawn: 4 - 1 declared pung
+        {0x05, false, false},  // discarded 5: the pung of 5 is taken off as well
+        {0x06, false, false},  // discarded 6: a hand pung completed by it
+        {0x09, false, true},   // a tile no pung is named by
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kLogic.IsSanAnKe(item, declared, 1, c.tile, c.selfDrawn), c.expected)
+            << std::hex << int(c.tile) << " self-drawn " << c.selfDrawn;
+    }
+}
+
 // --- kongs --------------------------------------------------------------------------------
 
 TEST(TwoMJGang, ConcealedFoursThenAddedKongs) {
