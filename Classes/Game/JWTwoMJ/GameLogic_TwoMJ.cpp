@@ -953,7 +953,7 @@ bool CGameLogic_TwoMJ::IsHunYiSe(const uint8_t cbCardIndex[MAX_INDEX], const tag
     bool honour = false;
     auto see = [&](uint8_t tile) {
         if (IsSuited(tile)) suits |= 1 << (tile >> 4);
-        else honour = true;
+        else if (IsHonour(tile)) honour = true;
     };
     for (uint8_t i = 0; i < MAX_INDEX; ++i) {
         if (cbCardIndex[i] > 0) see(SwitchToCardData(i));

@@ -475,6 +475,21 @@ TEST(TwoMJPatternFlags, PredicatesOnSingleDecompositions) {
     EXPECT_TRUE(kLogic.IsNoWin(drawn));
 }
 
+// Half flush: one suit and at least one honour (kind 3); a byte of no kind is neither.
+TEST(TwoMJPatternFlags, HalfFlushNeedsAnHonourTile) {
+    const Hand hand = HandOf("1234567");
+    const struct { uint8_t centre; bool expected; } cases[] = {
+        {0x31, true},   // a declared pung of winds
+        {0x05, false},  // characters only
+        {0x15, false},  // two suits
+        {0x45, false},  // a stray byte is no honour
+    };
+    for (const auto& c : cases) {
+        const tagWeaveItem declared[2] = {Weave(P, 0x09, 1), Weave(P, c.centre, 1)};
+        EXPECT_EQ(kLogic.IsHunYiSe(hand.index, declared, 2, 0x01), c.expected) << std::hex << int(c.centre);
+    }
+}
+
 // Concealed pungs count every pung and kong of the decomposition, less the declared pungs,
 // less the exposed declared kongs, less one pung named by a discarded winning tile,
 // wherever that pung sits (here a declared one, so the hand's three pungs leave two).
