@@ -5,8 +5,9 @@
 // cut to 1023 and to what is left), then n body bytes; every body is copied into a buffer of
 // exactly its size so that a read beyond it is caught. The sinks read every text and record
 // they are handed. After each message: the player's record, when there is one, is one of the
-// room's active records; the kernel's own record is one the kernel holds; the status is one
-// of the known values.
+// room's active records; the kernel's own record is one the kernel holds and no user is held
+// twice by the kernel; the status is one of the known values.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -153,6 +154,16 @@ void CheckInvariants(CServerItem* item) {
     if (IClientUserItem* me = item->GetMeUserItem()) Check(Holds(item, me));
     if (IClientKernel* kernel = IClientKernel::get()) {
         if (IClientUserItem* own = kernel->GetMeUserItem()) Check(KernelHolds(kernel, own));
+        // Every user of the table is held once at most.
+        std::vector<uint32_t> ids;
+        for (unsigned short slot = 0; slot < MAX_CHAIR; ++slot) {
+            if (IClientUserItem* seated = kernel->GetTableUserItem(slot)) ids.push_back(seated->GetUserID());
+        }
+        for (unsigned short i = 0; IClientUserItem* lookon = kernel->EnumLookonUserItem(i); ++i) {
+            ids.push_back(lookon->GetUserID());
+        }
+        std::sort(ids.begin(), ids.end());
+        Check(std::adjacent_find(ids.begin(), ids.end()) == ids.end());
     }
 }
 

@@ -609,6 +609,24 @@ TEST_F(ServerItemTest, TableChangesReachTheKernel) {
     EXPECT_EQ(item->GetRequestTableID(), INVALID_TABLE);
 }
 
+TEST_F(ServerItemTest, ThePlayerWhoStoodUpAndLooksOnIsNoLongerSeatedInTheKernel) {
+    LogOn(0, {{kMyUserID, "me"}, {7, "seven", 1, 2, US_SIT}});
+    ASSERT_TRUE(Read(MDM_GR_USER, SUB_GR_USER_STATUS, UserStatus(kMyUserID, 1, 0, US_SIT)));
+    ASSERT_TRUE(Read(MDM_GR_USER, SUB_GR_USER_STATUS, UserStatus(kMyUserID, INVALID_TABLE, INVALID_CHAIR, US_FREE)));
+    ASSERT_TRUE(Read(MDM_GR_USER, SUB_GR_USER_STATUS, UserStatus(kMyUserID, 1, 0, US_LOOKON)));
+    IClientKernel* kernel = IClientKernel::get();
+    ASSERT_NE(kernel, nullptr);
+    ASSERT_NE(kernel->GetMeUserItem(), nullptr);
+    EXPECT_TRUE(kernel->IsLookonMode());
+    EXPECT_EQ(kernel->EnumLookonUserItem(0), kernel->GetMeUserItem());
+    EXPECT_EQ(kernel->SearchUserByUserID(kMyUserID), kernel->GetMeUserItem());
+    for (unsigned short slot = 0; slot < MAX_CHAIR; ++slot) {
+        if (IClientUserItem* seated = kernel->GetTableUserItem(slot)) {
+            EXPECT_NE(seated->GetUserID(), kMyUserID) << slot;
+        }
+    }
+}
+
 TEST_F(ServerItemTest, AutoJoinMakesTheKernelOnce) {
     LogOn(0, {{kMyUserID, "me"}});
     EXPECT_TRUE(item->PerformAutoJoin());
