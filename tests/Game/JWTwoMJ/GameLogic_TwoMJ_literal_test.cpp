@@ -243,4 +243,64 @@ TEST(TwoMJLiteral, WinCheckRecordsTheSameRights) {
     EXPECT_GT(wins, 40000);
 }
 
+// The ready analysis asks the win check about every played tile of which a copy is left
+// (after every discard, for a hand about to discard), on hands of any counts.
+TEST(TwoMJLiteral, ReadyAnalysisAsksTheWinCheckAboutEveryTile) {
+    std::mt19937 rng(1503);
+    int ready = 0;
+    for (int round = 0; round < 40000; ++round) {
+        Deal d = RandomDeal(rng);
+        if (round % 2) ++d.hand[kLogic.SwitchToCardIndex(d.tile)];
+        int held[kIndexes];
+        for (int i = 0; i < kIndexes; ++i) held[i] = d.hand[i];
+        for (int w = 0; w < d.weaveCount; ++w) {
+            uint8_t tiles[4];
+            const uint8_t n = kLogic.GetWeaveCard(d.weaves[w].cbWeaveKind, d.weaves[w].cbCenterCard, tiles);
+            for (uint8_t t = 0; t < n; ++t) {
+                const uint8_t i = kLogic.SwitchToCardIndex(tiles[t]);
+                if (i < kIndexes) ++held[i];
+            }
+        }
+        const auto played = twomj_test::PlayedIndexes();
+        const auto waitsOf = [&](const uint8_t hand[], uint8_t waits[]) {
+            bool any = false;
+            for (uint8_t j : played) {
+                if (held[j] >= 4) continue;
+                CChiHuRight right;
+                const uint8_t tile = kLogic.SwitchToCardData(j);
+                if (PlainChiHu(hand, d.weaves, d.weaveCount, tile, right, true, false) != 64) continue;
+                waits[j] = tile;
+                any = true;
+            }
+            return any;
+        };
+        uint8_t waits[kIndexes] = {}, discards[kIndexes] = {};
+        int total = 0;
+        for (int i = 0; i < kIndexes; ++i) total += d.hand[i];
+        bool plain = false;
+        if (total % 3 == 1) {
+            plain = waitsOf(d.hand, waits);
+        } else if (total % 3 == 2) {
+            for (uint8_t i : played) {
+                if (d.hand[i] == 0) continue;
+                uint8_t less[kIndexes];
+                std::memcpy(less, d.hand, kIndexes);
+                --less[i];
+                if (!waitsOf(less, waits)) continue;
+                discards[i] = kLogic.SwitchToCardData(i);
+                plain = true;
+            }
+        }
+        uint8_t out[kIndexes], hu[kIndexes];
+        std::memset(out, 0xAA, kIndexes);
+        std::memset(hu, 0xAA, kIndexes);
+        const uint8_t result = kLogic.AnalyseTingCard(d.hand, d.weaves, uint8_t(d.weaveCount), out, hu);
+        ASSERT_EQ(result, plain ? L::WIK_LISTEN : L::WIK_NULL) << "round " << round;
+        ASSERT_EQ(0, std::memcmp(hu, waits, kIndexes)) << "round " << round;
+        ASSERT_EQ(0, std::memcmp(out, discards, kIndexes)) << "round " << round;
+        ready += plain;
+    }
+    EXPECT_GT(ready, 3000);
+}
+
 }  // namespace
