@@ -383,6 +383,35 @@ TEST_F(MessageServerTest, ConnectionsBeyondTheBoundAreRefused) {
     ASSERT_TRUE(pumpUntil([&] { return clients[2].sink.shuts == 1; }));
 }
 
+TEST_F(MessageServerTest, ConnectionsThatSayNothingAreClosedAndFreeTheirPlace) {
+    CMessageServer::Options options;
+    options.maxConnections = 3;
+    options.silentTimeoutMs = 1000;  // long enough that a loaded machine reads the first commands in time
+    ASSERT_TRUE(startServer(options));
+    RawClient announcements;  // verified, then silent for good: stays
+    const CMD_MS_Verify verify = goodVerify();
+    ASSERT_TRUE(announcements.engine.connect("127.0.0.1", m_server.port()));
+    ASSERT_TRUE(announcements.engine.send(1, 1, &verify, sizeof(verify)));
+    RawClient rooms;  // asked for the room list once: stays
+    ASSERT_TRUE(rooms.engine.connect("127.0.0.1", m_server.port()));
+    ASSERT_TRUE(rooms.engine.send(20, 200, nullptr, 0));
+    ASSERT_TRUE(pumpUntil([&] { return announcements.gotSub(1, 100) && rooms.gotSub(20, 200); }));
+    RawClient silent;  // connected, never speaks: holds the last place until it is closed
+    ASSERT_TRUE(silent.engine.connect("127.0.0.1", m_server.port()));
+    ASSERT_TRUE(pumpUntil([&] { return silent.sink.shuts == 1; }));
+    // The two that spoke came first: their time is up too, and they are kept.
+    testsupport::pumpFor(200);
+    EXPECT_EQ(0, announcements.sink.shuts);
+    EXPECT_EQ(0, rooms.sink.shuts);
+    ASSERT_TRUE(pumpUntil([&] { return m_server.connectionCount() == 2; }));
+    RawClient next;  // the place is free again
+    ASSERT_TRUE(next.engine.connect("127.0.0.1", m_server.port()));
+    ASSERT_TRUE(next.engine.send(20, 200, nullptr, 0));
+    ASSERT_TRUE(pumpUntil([&] { return next.gotSub(20, 200); }));
+    EXPECT_EQ(1, m_server.pushAnnouncement(MS_ANNOUNCEMENT_NORMAL, "still verified"));
+    ASSERT_TRUE(pumpUntil([&] { return announcements.gotSub(1, 201); }));
+}
+
 TEST(MessageAnnouncementRecord, LongTextsAreCutAtACharacterBoundary) {
     std::string text(509, 'a');
     text += "\xd6\xd0\xce\xc4";  // two GBK characters: 509 + 4 bytes, one more than fits

@@ -33,6 +33,7 @@ struct CMessageServer::Slot {
     IConnection* connection = nullptr;
     bool pending = false;   // a record waits for the verify thread
     bool verified = false;  // in the announcement set
+    bool spoke = false;     // a command arrived (the silence watch leaves it alone)
 };
 
 class CMessageServer::Handler : public IConnectionHandler {
@@ -40,11 +41,18 @@ public:
     explicit Handler(CMessageServer& server) : m_server(server), m_slot(std::make_shared<Slot>()) {}
 
     void onOpen(IConnection& connection) override {
-        std::lock_guard<std::mutex> lock(m_slot->mutex);
-        m_slot->connection = &connection;
+        {
+            std::lock_guard<std::mutex> lock(m_slot->mutex);
+            m_slot->connection = &connection;
+        }
+        m_server.watchSilent(m_slot);
     }
 
     bool onCommand(IConnection& connection, int main, int sub, const uint8_t* body, int size) override {
+        {
+            std::lock_guard<std::mutex> lock(m_slot->mutex);
+            m_slot->spoke = true;
+        }
         if (main == MDM_MS_ROOM && sub == SUB_MS_ROOM_LIST) {
             if (size != 0) return false;
             const MessageRooms rooms = m_server.currentRooms();
@@ -214,15 +222,8 @@ bool CMessageServer::start(const Options& options) {
             }
         }
     }
-    CPacketServer::Options serverOptions;
-    serverOptions.host = options.host;
-    serverOptions.port = options.port;
-    serverOptions.maxConnections = options.maxConnections;
-    if (!m_server.start(serverOptions, [this] { return std::make_unique<Handler>(*this); })) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_error = m_server.error();
-        return false;
-    }
+    // The verify thread and the silence watch first: the network thread hands them work from
+    // its first connection on.
     if (!m_verifyThread.joinable()) {
         {
             std::lock_guard<std::mutex> lock(m_verifyMutex);
@@ -230,6 +231,27 @@ bool CMessageServer::start(const Options& options) {
             m_verifyQueue.clear();
         }
         m_verifyThread = std::thread(&CMessageServer::verifyLoop, this);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_watchMutex);
+        m_bWatchStop = false;
+        m_watchQueue.clear();
+        m_silentTimeout = std::chrono::milliseconds(options.silentTimeoutMs > 0 ? options.silentTimeoutMs : 0);
+    }
+    if (options.silentTimeoutMs > 0 && !m_watchThread.joinable()) {
+        m_watchThread = std::thread(&CMessageServer::watchLoop, this);
+    }
+    CPacketServer::Options serverOptions;
+    serverOptions.host = options.host;
+    serverOptions.port = options.port;
+    serverOptions.maxConnections = options.maxConnections;
+    if (!m_server.start(serverOptions, [this] { return std::make_unique<Handler>(*this); })) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_error = m_server.error();
+        }
+        stop();
+        return false;
     }
     if (options.announcementIntervalMs > 0 && !options.announcements.empty() && !m_timer.joinable()) {
         {
@@ -253,6 +275,15 @@ void CMessageServer::stop() {
     // The packet server first: every connection is closed (its slot forgotten) before the
     // verify thread, which may be inside a slow check, is asked to end.
     m_server.stop();
+    if (m_watchThread.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_watchMutex);
+            m_bWatchStop = true;
+            m_watchQueue.clear();
+        }
+        m_watchWake.notify_all();
+        m_watchThread.join();
+    }
     if (m_verifyThread.joinable()) {
         {
             std::lock_guard<std::mutex> lock(m_verifyMutex);
@@ -261,6 +292,40 @@ void CMessageServer::stop() {
         }
         m_verifyWake.notify_all();
         m_verifyThread.join();
+    }
+}
+
+void CMessageServer::watchSilent(std::shared_ptr<Slot> slot) {
+    {
+        std::lock_guard<std::mutex> lock(m_watchMutex);
+        if (m_silentTimeout.count() == 0 || m_bWatchStop) return;
+        m_watchQueue.emplace_back(std::chrono::steady_clock::now() + m_silentTimeout, std::move(slot));
+    }
+    m_watchWake.notify_one();
+}
+
+void CMessageServer::watchLoop() {
+    std::unique_lock<std::mutex> lock(m_watchMutex);
+    while (!m_bWatchStop) {
+        if (m_watchQueue.empty()) {
+            m_watchWake.wait(lock);
+            continue;
+        }
+        // One timeout for all: the queue is in the order of the deadlines.
+        const auto due = m_watchQueue.front().first;
+        if (std::chrono::steady_clock::now() < due) {
+            m_watchWake.wait_until(lock, due);
+            continue;
+        }
+        const std::shared_ptr<Slot> slot = std::move(m_watchQueue.front().second);
+        m_watchQueue.pop_front();
+        lock.unlock();
+        {
+            std::lock_guard<std::mutex> slotLock(slot->mutex);
+            // From this thread close() only queues the close on the network thread.
+            if (slot->connection && !slot->spoke) slot->connection->close();
+        }
+        lock.lock();
     }
 }
 

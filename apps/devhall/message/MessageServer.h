@@ -13,7 +13,10 @@
 //   every announcement (main 1, sub 201, CMD_MSG_GONGGAO). A record that fails gets main 1,
 //   sub 101 and the connection closes.
 // Any other command, a room request with a body, or a malformed packet closes that
-// connection only. Connections are bounded by Options::maxConnections.
+// connection only. Connections are bounded by Options::maxConnections, and one that sends
+// nothing within Options::silentTimeoutMs of its connect is closed, so that silent
+// connections cannot hold every place (once it has spoken, a connection stays: the room
+// list asks again when it likes, an announcement connection only listens).
 //
 // Announcements go to every verified connection: on demand (pushAnnouncement) and, when
 // Options::announcementIntervalMs is not 0, on a timer that pushes the normal announcements
@@ -24,8 +27,10 @@
 // The verifier (which may be slow: a password hash) runs on a verify thread of its own, one
 // record at a time, so that no other connection waits for it; a connection has at most one
 // record waiting (a second one before the answer closes it), and one that closes meanwhile
-// is simply forgotten. The timer runs on a thread of its own. pushAnnouncement, setRooms and
+// is simply forgotten. The timer and the silence watch run on threads of their own.
+// pushAnnouncement, setRooms and
 // the counters may be called from any thread. start/stop from one controlling thread.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -62,6 +67,7 @@ public:
         int port = kDefaultPort;  // 0: any free port
         int maxConnections = 64;
         int announcementIntervalMs = 0;  // 0: no timer
+        int silentTimeoutMs = 10000;     // 0: silent connections are kept
         std::vector<std::string> announcements;  // GBK texts the timer pushes in turn
         // Announcements (kind, GBK text) every connection gets right after its verify success.
         std::vector<std::pair<uint8_t, std::string>> afterVerify;
@@ -113,6 +119,9 @@ private:
     void finishVerify(const PendingVerify& pending, bool accepted);
     void removeVerified(IConnection* connection);
     void timerLoop(int intervalMs, std::vector<std::string> texts);
+    // Queues a new connection for the silence watch.
+    void watchSilent(std::shared_ptr<Slot> slot);
+    void watchLoop();
 
     CPacketServer m_server;
     Verifier m_verifier;
@@ -133,6 +142,14 @@ private:
     std::mutex m_timerMutex;
     std::condition_variable m_timerWake;
     bool m_bTimerStop = false;
+
+    // Connections in the order they opened, each with the time it must have spoken by.
+    std::thread m_watchThread;
+    std::mutex m_watchMutex;
+    std::condition_variable m_watchWake;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::shared_ptr<Slot>>> m_watchQueue;
+    std::chrono::milliseconds m_silentTimeout{0};
+    bool m_bWatchStop = false;
 };
 
 }  // namespace devhall
