@@ -111,7 +111,10 @@ public:
                        tagOutCardResult_LL& OutCardResult, bool bFlag = true) const;
 
     // Removes each of the given cards once and closes the gaps; false (and the list
-    // unchanged) when a card is missing or the list holds more than 20 cards.
+    // unchanged) when a card is missing or the list holds more than 20 cards. A zero byte
+    // is matched like any other byte: it is removed only where the list holds one, never
+    // from a slot an earlier card of the same call was removed from, and zero bytes that
+    // are not removed stay in the list.
     bool RemoveCard(const uint8_t cbRemoveCard[], uint8_t cbRemoveCount,
                     uint8_t cbCardData[], uint8_t cbCardCount) const;
 
