@@ -111,6 +111,8 @@ private:
 
 TEST(LiteralRulesLL, SortAnalysisAndTypeAgreeOnAnyList) {
     L logic;
+    for (int b = 0; b < 256; ++b)
+        ASSERT_EQ(int(logic.GetCardLogicValue(uint8_t(b))), int(ll_literal::value(uint8_t(b)))) << b;
     Lists lists(12001);
     for (int round = 0; round < 60000; ++round) {
         const int flavour = round % 3;
