@@ -491,7 +491,8 @@ TEST_F(LogonServerTest, MalformedOrUnknownPacketsCloseOnlyTheirConnection) {
 }
 
 TEST_F(LogonServerTest, ConnectionsAreBoundedAndIdleOnesClosed) {
-    ASSERT_NO_FATAL_FAILURE(startServer(2, std::chrono::milliseconds(200)));
+    // An idle time long enough that a loaded machine sees both places taken before it ends.
+    ASSERT_NO_FATAL_FAILURE(startServer(2, std::chrono::milliseconds(2000)));
     const int first = rawConnect(m_server->port());
     const int second = rawConnect(m_server->port());
     ASSERT_GE(first, 0);
@@ -499,10 +500,10 @@ TEST_F(LogonServerTest, ConnectionsAreBoundedAndIdleOnesClosed) {
     ASSERT_TRUE(devhalltest::pumpUntil([&] { return m_server->connectionCount() == 2; }));
     const int third = rawConnect(m_server->port());
     ASSERT_GE(third, 0);
-    EXPECT_TRUE(closedByPeer(third, 2000));  // over the bound
+    EXPECT_TRUE(closedByPeer(third, 1000));  // over the bound: at once, not after the idle time
     // Silent connections are closed after the idle time, freeing their slots.
-    EXPECT_TRUE(closedByPeer(first, 3000));
-    EXPECT_TRUE(closedByPeer(second, 3000));
+    EXPECT_TRUE(closedByPeer(first, 5000));
+    EXPECT_TRUE(closedByPeer(second, 5000));
     ::close(first);
     ::close(second);
     ::close(third);

@@ -635,7 +635,8 @@ TEST_F(RoomServerTest, MalformedOrUnknownPacketsCloseOnlyTheirConnection) {
 TEST_F(RoomServerTest, ConnectionsAreBoundedAndSilentOnesClosed) {
     CRoomServer& room = startRoom(kTrialLandlord, [](HallRoom&, CRoomServer::Options& options) {
         options.maxConnections = 2;
-        options.room.logonTimeoutMs = 100;
+        // Long enough that a loaded machine sees both places taken before the silent one goes.
+        options.room.logonTimeoutMs = 2000;
     });
     RoomClient player;
     ASSERT_TRUE(player.logonAndWait(room.port(), kDemo01));
@@ -643,9 +644,9 @@ TEST_F(RoomServerTest, ConnectionsAreBoundedAndSilentOnesClosed) {
     ASSERT_TRUE(silent.connect(room.port()));
     ASSERT_TRUE(devhalltest::pumpUntil([&] { return room.connectionCount() == 2; }));
     RawSocket third(room.port());
-    EXPECT_TRUE(third.waitClosed());  // over the bound
+    EXPECT_TRUE(third.waitClosed(1000));  // over the bound: at once, not after the logon time
 
-    EXPECT_TRUE(silent.waitShut());  // never logged on
+    EXPECT_TRUE(silent.waitShut(5000));  // never logged on
     ASSERT_TRUE(devhalltest::pumpUntil([&] { return room.connectionCount() == 1; }));
     EXPECT_EQ(0, player.shuts());  // a logged-on player stays, however quiet
     RoomClient next;
