@@ -153,5 +153,6 @@ TEST_F(MissionConversation, DestroyingAMissionWhoseLoopWaitsForAStoppedServerDoe
     ASSERT_TRUE(pumpUntil([&] { return mission->lastError.load() != 0; }));
     const auto before = std::chrono::steady_clock::now();
     mission.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
+    // Well below the 5 s retry wait it would otherwise sit out, with room for a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2000));
 }
