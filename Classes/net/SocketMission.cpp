@@ -8,7 +8,7 @@
 
 CSocketMission::CSocketMission(const char* host, int port) : mSocketEngine(ISocketEngine::create()) {
     mSocketEngine->setTCPValidate(false);
-    mSocketEngine->setSocketEngineSink(this);
+    mSocketEngine->setSocketEngineSink(&m_linkCounter);
     m_bDisconnectWhenPackageIsWrong = true;
     setUrl(host, port);
     plat::log("============== mSocketEngine    created");
@@ -50,12 +50,22 @@ bool CSocketMission::startAttempt() {
     }
     // Stamped before the connect: its link report may already lead to a shut.
     const unsigned now = GetTickCount();
+    const unsigned linksBefore = m_linkCounter.links();
     const bool connected = mSocketEngine->connect(m_szHost, m_nPort);
-    if (connected) {
+    // The request went out in the link report; the answer may have been handled and the
+    // connection stopped on the main loop thread before connect returned. That attempt
+    // succeeded: trying again would send the request a second time.
+    const bool linked = connected || m_linkCounter.links() != linksBefore;
+    if (linked) {
         m_dwLinkTick = now;
         m_bHasLinked = true;
     }
-    return connected;
+    return linked;
+}
+
+void CSocketMission::CLinkCounter::onEventTCPSocketLink() {
+    m_nLinks.fetch_add(1);
+    m_mission.onEventTCPSocketLink();
 }
 
 bool CSocketMission::linkedWithinRetryInterval() const {
@@ -70,8 +80,10 @@ void CSocketMission::beginConnectLoop(bool waitFirst) {
     std::unique_lock<std::mutex> lock(m_asynMutex);
     if (m_bAsynStartRunning.load()) {
         // One loop per mission. A shut that arrives while the loop is finishing must still
-        // bring the connection back: the loop looks at this before it ends.
+        // bring the connection back: the loop looks at this before it ends, and waits first
+        // when this call asks it to.
         m_bAsynAgain = true;
+        if (waitFirst) m_bAsynWaitFirst = true;
         return;
     }
     m_bAsynStartRunning = true;
@@ -87,12 +99,14 @@ void CSocketMission::beginConnectLoop(bool waitFirst) {
 
 void CSocketMission::asynStartThread() {
     std::unique_lock<std::mutex> lock(m_asynMutex);
-    if (m_bAsynWaitFirst) {
-        m_bAsynWaitFirst = false;
-        plat::log("asynStartThread waits before reconnecting");
-        m_asynWake.wait_for(lock, std::chrono::milliseconds(kRetryIntervalMs), [this] { return m_bAsynCancel; });
-    }
     while (!m_bAsynCancel) {
+        if (m_bAsynWaitFirst) {
+            m_bAsynWaitFirst = false;
+            plat::log("asynStartThread waits before reconnecting");
+            if (m_asynWake.wait_for(lock, std::chrono::milliseconds(kRetryIntervalMs), [this] { return m_bAsynCancel; })) {
+                break;
+            }
+        }
         m_bAsynAgain = false;
         lock.unlock();
         // The attempt's own result, not a second look at the socket, which the main loop
@@ -107,6 +121,7 @@ void CSocketMission::asynStartThread() {
         if (m_asynWake.wait_for(lock, std::chrono::milliseconds(kRetryIntervalMs), [this] { return m_bAsynCancel; })) {
             break;
         }
+        m_bAsynWaitFirst = false;  // the retry interval has just been waited
     }
     m_bAsynStartRunning = false;
 }

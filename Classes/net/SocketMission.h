@@ -78,8 +78,29 @@ protected:
     void asynStartAfterRetryInterval();
 
 private:
+    // The engine's sink: passes every report on to the mission and counts the link reports,
+    // so that the connect loop can tell a connection that came up (and perhaps already
+    // finished its conversation and closed) from one that never did.
+    class CLinkCounter : public ISocketEngineSink {
+    public:
+        explicit CLinkCounter(CSocketMission& mission) : m_mission(mission) {}
+        unsigned links() const { return m_nLinks.load(); }
+        void onEventTCPSocketLink() override;
+        void onEventTCPSocketShut() override { m_mission.onEventTCPSocketShut(); }
+        void onEventTCPSocketError(int errorCode) override { m_mission.onEventTCPSocketError(errorCode); }
+        bool onEventTCPSocketRead(int main, int sub, void* data, int size) override {
+            return m_mission.onEventTCPSocketRead(main, sub, data, size);
+        }
+        bool isDisconnectWhenPackageIsWrong() override { return m_mission.isDisconnectWhenPackageIsWrong(); }
+
+    private:
+        CSocketMission& m_mission;
+        std::atomic<unsigned> m_nLinks{0};
+    };
+
     void beginConnectLoop(bool waitFirst);
-    // start(), telling whether the engine is connected afterwards.
+    // start(), telling whether the connection came up: connected afterwards, or its link was
+    // reported even if the conversation has closed it again since.
     bool startAttempt();
     // Orders engine use on this thread with the background loop's attempts (it does not wait
     // for an attempt in progress to end).
@@ -98,10 +119,12 @@ private:
     bool m_bAsynCancel = false;
     // asynStart was called while the loop ran: it goes on if the connection is down again.
     bool m_bAsynAgain = false;
+    // The loop waits one retry interval before its next attempt.
     bool m_bAsynWaitFirst = false;
     // GetTickCount of the last successful connect, and whether there was one.
     std::atomic<unsigned> m_dwLinkTick{0};
     std::atomic<bool> m_bHasLinked{false};
+    CLinkCounter m_linkCounter{*this};
 };
 
 // A mission that connects again (in the background) whenever its connection shuts.

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,6 +41,7 @@ public:
         ++links;
         linkOnMainThread = std::this_thread::get_id() == m_mainThread;
         this->send(m_nMain.load(), links.load(), m_text.data(), static_cast<int>(m_text.size()));
+        if (afterLinkSend) afterLinkSend();
     }
     void onEventTCPSocketShut() override {
         ++shuts;
@@ -64,6 +67,7 @@ public:
     std::string answer;
     bool stopOnAnswer = true;
     bool refuseAnswers = false;
+    std::function<void()> afterLinkSend;  // runs in the link report, after the request went out
 
 private:
     const std::thread::id m_mainThread = std::this_thread::get_id();
@@ -116,6 +120,28 @@ TEST_F(MissionConversation, BackgroundStartSendsFromTheConnectThreadAndAnswersAr
     EXPECT_EQ(mission.answer, "cnysa");
     EXPECT_FALSE(mission.linkOnMainThread.load());
     ASSERT_TRUE(pumpUntil([&] { return !mission.isAsynStartRunning(); }));
+}
+
+TEST_F(MissionConversation, BackgroundRequestAnsweredBeforeItsConnectReturnsIsNotSentAgain) {
+    EchoMission<PlainBase> mission("127.0.0.1", m_server.port());
+    // The connect thread stays in its link report until the main loop has read the answer
+    // and stopped the mission, so the connect itself ends on a closed connection.
+    std::atomic<int> answered{0};
+    mission.afterLinkSend = [&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (answered.load() == 0 && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    mission.ask(1, "once", true);
+    ASSERT_TRUE(pumpUntil([&] {
+        answered = mission.answers;
+        return mission.answers == 1;
+    }));
+    // The attempt came up and did its work: the loop ends instead of waiting to try again.
+    ASSERT_TRUE(pumpUntil([&] { return !mission.isAsynStartRunning(); }, 2000));
+    EXPECT_EQ(mission.links.load(), 1);
+    EXPECT_EQ(m_server.acceptedCount(), 1);
 }
 
 TEST_F(MissionConversation, ReconnectMissionComesBackAfterTheServerClosesAndSendsItsLinkRequestAgain) {
