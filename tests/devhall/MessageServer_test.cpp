@@ -338,12 +338,17 @@ TEST_F(MessageServerTest, AnnouncementsAfterVerifyFollowTheSuccessOnEachConnecti
 }
 
 TEST_F(MessageServerTest, ASlowVerifyHoldsUpNoOtherConnectionAndASecondRecordMeanwhileCloses) {
-    std::mutex gateMutex;
-    std::condition_variable gate;
-    bool open = false;
-    m_server.setVerifier([&](uint32_t, const std::string&) {
-        std::unique_lock<std::mutex> lock(gateMutex);
-        return gate.wait_for(lock, std::chrono::seconds(5), [&] { return open; });
+    // The verify thread may still be checking a queued record when the test body ends: the
+    // gate it waits at is shared with it, not left on the test's stack.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    m_server.setVerifier([gate](uint32_t, const std::string&) {
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        return gate->opened.wait_for(lock, std::chrono::seconds(5), [&] { return gate->open; });
     });
     m_server.setRooms(someRooms(2, 0));
     ASSERT_TRUE(startServer());
@@ -364,10 +369,10 @@ TEST_F(MessageServerTest, ASlowVerifyHoldsUpNoOtherConnectionAndASecondRecordMea
     ASSERT_TRUE(pumpUntil([&] { return sink.lists.size() == 1; }));
     EXPECT_FALSE(waiting.gotSub(1, 100));
     {
-        std::lock_guard<std::mutex> lock(gateMutex);
-        open = true;
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        gate->open = true;
     }
-    gate.notify_all();
+    gate->opened.notify_all();
     ASSERT_TRUE(pumpUntil([&] { return waiting.gotSub(1, 100) && m_server.verifiedCount() == 1; }));
     EXPECT_EQ(0, waiting.sink.shuts);
 }
