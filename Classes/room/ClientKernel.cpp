@@ -408,23 +408,12 @@ void CClientKernel::OnGFMatchResultMessage(const uint8_t* data, int size) {
 
 // --- the table's user manager --------------------------------------------------------------------
 
-bool CClientKernel::HoldsRecord(const IClientUserItem* item) const {
-    for (unsigned short slot = 0; slot < MAX_CHAIR; ++slot) {
-        if (m_pGameUserManager->GetTableUserItem(slot) == item) return true;
-    }
-    for (unsigned short index = 0;; ++index) {
-        const IClientUserItem* lookon = m_pGameUserManager->EnumLookonUserItem(index);
-        if (!lookon) return false;
-        if (lookon == item) return true;
-    }
-}
-
 void CClientKernel::OnUserItemAcitve(IClientUserItem* item) {
     // A new record of the player's user takes over from the old one once the manager has let
     // the old one go (it gave the old record's slot to the new one): a record back in the
     // manager's store is reused for whoever enters next.
     const bool sameAsOwn = m_pMeUserItem && m_pMeUserItem != item && item->GetUserID() == m_pMeUserItem->GetUserID() &&
-                           !HoldsRecord(m_pMeUserItem);
+                           !m_pGameUserManager->IsHeld(m_pMeUserItem);
     if (item->GetUserID() == m_UserAttribute.dwUserID || sameAsOwn) {
         m_pMeUserItem = item;
         if (m_pIClientKernelSink) m_pIClientKernelSink->OnGFWaitTips(false);

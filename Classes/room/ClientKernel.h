@@ -232,8 +232,6 @@ private:
         bool m_bHeld;
     };
 
-    // The record sits in a seat slot or the onlooker list of the game user manager.
-    bool HoldsRecord(const IClientUserItem* item) const;
     bool OnGFFrameMessage(int sub, void* data, int size);
     bool OnGFSystemMessage(const uint8_t* data, int size);
     bool OnGFActionMessage(const uint8_t* data, int size);

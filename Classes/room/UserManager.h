@@ -142,6 +142,8 @@ public:
     virtual IClientUserItem* SearchUserByNickName(const char* nickName) const;
 
     size_t GetStoredCount() const { return m_Store.GetStoredCount(); }
+    // The record sits in a seat slot or the onlooker list.
+    bool IsHeld(IClientUserItem* item) const { return FindHeld(item) != nullptr; }
 
 private:
     // The record when this manager holds it in a slot or as an onlooker.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Game/JWDZ/Logic_DZ.h"
+#include "tests/Game/JWDZ/SevenCardSets_DZ.h"
 
 namespace {
 
@@ -75,38 +76,16 @@ BENCHMARK(BM_FiveFromSevenBySelectionRandom);
 // Every one of the 133,784,560 seven-card combinations; the counters give the number of
 // each type of best hand, which the combinatorics of seven cards fix.
 void BM_FiveFromSevenAllSevenCardHands(benchmark::State& state) {
-    const uint8_t* d = Logic_DZ::m_cbCardData;
     std::array<int64_t, 11> counts{};
     for (auto _ : state) {
         counts.fill(0);
-        uint8_t hole[2];
-        uint8_t board[5];
         uint8_t best[5];
         uint32_t checksum = 0;
-        for (int a = 0; a < 46; ++a) {
-            hole[0] = d[a];
-            for (int b = a + 1; b < 47; ++b) {
-                hole[1] = d[b];
-                for (int c = b + 1; c < 48; ++c) {
-                    board[0] = d[c];
-                    for (int e = c + 1; e < 49; ++e) {
-                        board[1] = d[e];
-                        for (int f = e + 1; f < 50; ++f) {
-                            board[2] = d[f];
-                            for (int g = f + 1; g < 51; ++g) {
-                                board[3] = d[g];
-                                for (int h = g + 1; h < 52; ++h) {
-                                    board[4] = d[h];
-                                    const uint8_t type = Logic_DZ::FiveFromSeven(hole, 2, board, 5, best, 5);
-                                    ++counts[type];
-                                    checksum += best[4];
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-        }
+        dztest::forEverySevenCardSet([&](const uint8_t* hole, const uint8_t* board) {
+            const uint8_t type = Logic_DZ::FiveFromSeven(hole, 2, board, 5, best, 5);
+            ++counts[type];
+            checksum += best[4];
+        });
         benchmark::DoNotOptimize(checksum);
     }
     int64_t total = 0;

@@ -433,20 +433,7 @@ StoreResult CHallStore::saveScore(uint32_t userID, const std::string& logonDiges
     const StoreResult check = checkLogon(userID, logonDigest, &after);
     if (check != StoreResult::Ok) return check;
     if (amount <= 0) return StoreResult::InvalidAmount;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_db) return StoreResult::Failed;
-    Transaction transaction(m_db);
-    if (!transaction.open()) return StoreResult::Failed;
-    StoreUser now;
-    if (!loadUser("user_id", userID, now, nullptr, nullptr)) return StoreResult::Failed;
-    after = now;
-    if (amount > now.score) return StoreResult::NotEnoughScore;
-    if (now.insure + amount > kWireMax) return StoreResult::ScoreOverflow;
-    Statement update(m_db, "UPDATE accounts SET score = score - ?2, insure = insure + ?2 WHERE user_id = ?1");
-    update.bind(1, static_cast<int64_t>(userID)).bind(2, amount);
-    if (!update.done() || !transaction.commit()) return StoreResult::Failed;
-    loadUser("user_id", userID, after, nullptr, nullptr);
-    return StoreResult::Ok;
+    return moveToBank(userID, amount, true, after);
 }
 
 StoreResult CHallStore::takeScore(uint32_t userID, const std::string& logonDigest, const std::string& insureDigest,
@@ -459,6 +446,10 @@ StoreResult CHallStore::takeScore(uint32_t userID, const std::string& logonDiges
     after = found;  // the amounts go only to a caller who knows the logon password
     if (!verify(insureHash, insureDigest)) return StoreResult::WrongBankPassword;
     if (amount <= 0) return StoreResult::InvalidAmount;
+    return moveToBank(userID, amount, false, after);
+}
+
+StoreResult CHallStore::moveToBank(uint32_t userID, int64_t amount, bool toBank, StoreUser& after) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_db) return StoreResult::Failed;
     Transaction transaction(m_db);
@@ -466,9 +457,12 @@ StoreResult CHallStore::takeScore(uint32_t userID, const std::string& logonDiges
     StoreUser now;
     if (!loadUser("user_id", userID, now, nullptr, nullptr)) return StoreResult::Failed;
     after = now;
-    if (amount > now.insure) return StoreResult::NotEnoughInsure;
-    if (now.score + amount > kWireMax) return StoreResult::ScoreOverflow;
-    Statement update(m_db, "UPDATE accounts SET score = score + ?2, insure = insure - ?2 WHERE user_id = ?1");
+    const int64_t from = toBank ? now.score : now.insure;
+    const int64_t to = toBank ? now.insure : now.score;
+    if (amount > from) return toBank ? StoreResult::NotEnoughScore : StoreResult::NotEnoughInsure;
+    if (to + amount > kWireMax) return StoreResult::ScoreOverflow;
+    Statement update(m_db, toBank ? "UPDATE accounts SET score = score - ?2, insure = insure + ?2 WHERE user_id = ?1"
+                                  : "UPDATE accounts SET score = score + ?2, insure = insure - ?2 WHERE user_id = ?1");
     update.bind(1, static_cast<int64_t>(userID)).bind(2, amount);
     if (!update.done() || !transaction.commit()) return StoreResult::Failed;
     loadUser("user_id", userID, after, nullptr, nullptr);

@@ -150,6 +150,9 @@ private:
                                 std::string* insureHash);
     // With the lock held.
     bool loadUser(const char* where, int64_t key, StoreUser& out, std::string* logonHash, std::string* insureHash);
+    // Takes the lock: moves a checked, positive amount between the carried score and the bank
+    // in one transaction, re-reading both inside it; after holds the amounts as they stand.
+    StoreResult moveToBank(uint32_t userID, int64_t amount, bool toBank, StoreUser& after);
     StoreResult insertAccount(const NewAccount& account, const std::string& logonHash, const std::string& insureHash,
                               int64_t score, int64_t insure, StoreUser* created);
 

@@ -10,6 +10,8 @@
 #include <set>
 #include <vector>
 
+#include "tests/Game/JWDZ/SevenCardSets_DZ.h"
+
 namespace {
 
 using Hand = std::array<uint8_t, 5>;
@@ -374,33 +376,11 @@ TEST(LogicDZ, FiveFromSevenMatchesTheSelectionForEveryRankSequence) {
 // Every one of the 133,784,560 sets of seven deck cards: the best hands found make the
 // counts the combinatorics of seven cards give.
 TEST(LogicDZ, EverySevenCardSetHasItsBestType) {
-    const uint8_t* d = Logic_DZ::m_cbCardData;
     std::array<int64_t, 11> counts{};
-    uint8_t hole[2];
-    uint8_t board[5];
     uint8_t best[5];
-    for (int a = 0; a < 46; ++a) {
-        hole[0] = d[a];
-        for (int b = a + 1; b < 47; ++b) {
-            hole[1] = d[b];
-            for (int c = b + 1; c < 48; ++c) {
-                board[0] = d[c];
-                for (int e = c + 1; e < 49; ++e) {
-                    board[1] = d[e];
-                    for (int f = e + 1; f < 50; ++f) {
-                        board[2] = d[f];
-                        for (int g = f + 1; g < 51; ++g) {
-                            board[3] = d[g];
-                            for (int h = g + 1; h < 52; ++h) {
-                                board[4] = d[h];
-                                ++counts[Logic_DZ::FiveFromSeven(hole, 2, board, 5, best, 5)];
-                            }
-                        }
-                    }
-                }
-            }
-        }
-    }
+    dztest::forEverySevenCardSet([&](const uint8_t* hole, const uint8_t* board) {
+        ++counts[Logic_DZ::FiveFromSeven(hole, 2, board, 5, best, 5)];
+    });
     const std::array<int64_t, 11> expected = {0,       23294460, 58627800, 31433400, 6461620, 6180020,
                                               4047644, 3473184,  224848,   37260,    4324};
     EXPECT_EQ(counts, expected);
