@@ -394,3 +394,11 @@ void Node::resumeSchedulerAndActions() {
 }
 
 }  // namespace plat
+
+namespace plat {
+
+void Node::draw(DrawList&, const DrawState&) const {}
+
+void Node::drawAfterChildren(DrawList&, const DrawState&) const {}
+
+}  // namespace plat

@@ -30,6 +30,8 @@
 namespace plat {
 
 class Action;
+class DrawList;
+struct DrawState;
 class Scheduler;
 class ActionManager;
 class Touch;
@@ -114,6 +116,12 @@ public:
     uint8_t getOpacity() const { return m_opacity; }
     virtual void setColor(const Color3B& color);
     const Color3B& getColor() const { return m_color; }
+
+    // --- drawing (see DrawList.h for the walk) -------------------------------------------------
+    // Adds what the node itself shows, in node space; children are drawn by the walk.
+    virtual void draw(DrawList& list, const DrawState& state) const;
+    // Runs after the children were drawn (ends a clip begun in draw()).
+    virtual void drawAfterChildren(DrawList& list, const DrawState& state) const;
 
     // --- transforms and coordinates -------------------------------------------------------------
     // Node space -> parent space.

@@ -7,6 +7,7 @@
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/SettingsStore.h"
 #include "engine/services/SpriteFrameCache.h"
+#include "engine/services/TextInput.h"
 #include "engine/services/TextureCache.h"
 #include "engine/services/TouchDispatcher.h"
 
@@ -16,6 +17,7 @@ void resetEngineServices(bool includeFiles) {
     NotificationCenter::getInstance()->reset();
     TouchDispatcher::getInstance()->reset();
     KeypadDispatcher::getInstance()->reset();
+    TextInputDispatcher::getInstance()->reset();
     // Animations hold frames and frames hold textures: release in that order.
     AnimationCache::getInstance()->purge();
     SpriteFrameCache::getInstance()->purge();

@@ -1,6 +1,6 @@
 #pragma once
 // Puts the services' singletons back to their start state between tests: notification
-// observers and post log, touch and keypad delegates, animation, frame and texture caches, the
+// observers and post log, touch and keypad delegates, the keyboard focus, animation, frame and texture caches, the
 // audio recorder. File locations (resource root, search paths, writable path, the settings
 // file) are configuration and stay unless `includeFiles` is set (then the settings store forgets
 // its values and follows the writable path again). Main loop thread only.

@@ -7,11 +7,9 @@
 #include <vector>
 
 #include "engine/base/Types.h"
+#include "engine/core/DrawList.h"
 
 namespace plat {
-
-enum class TextHAlignment { Left, Center, Right };
-enum class TextVAlignment { Top, Center, Bottom };
 
 constexpr float kLineHeightFactor = 1.2f;
 
