@@ -13,6 +13,7 @@
 #include "net/PacketAide.h"
 #include "net/TextConvert.h"
 #include "plaza_services/GPMachineID.h"
+#include "plaza_services/GameKinds.h"
 #include "plaza_services/GlobalUserInfo.h"
 #include "plaza_services/ParameterGlobal.h"
 #include "plaza_services/ServerListData.h"
@@ -307,7 +308,8 @@ bool CServerItem::SendQueueReqPacket() {
     CGameServerItem* first = list->EmunGameServerItem(static_cast<uint16_t>(0));
     if (!first) return false;
     const uint16_t kind = first->m_GameServer.wKindID;
-    if (kind == 1000 || kind == 1003 || kind == 1027 || kind == 1230) {
+    // 1027 and 1230 are kinds without a client here that queue the same way.
+    if (kind == KIND_BACCARAT || kind == KIND_BACOW || kind == 1027 || kind == 1230) {
         CMD_GR_UserSitDown sit;
         sit.wTableID = INVALID_TABLE;
         sit.wChairID = INVALID_CHAIR;

@@ -5,6 +5,7 @@
 
 #include "engine/base/Log.h"
 #include "net/PacketAide.h"
+#include "plaza_services/GameKinds.h"
 #include "plaza_services/GlobalUserInfo.h"
 #include "plaza_services/ParameterGlobal.h"
 #include "plaza_services/ServerListData.h"
@@ -25,7 +26,7 @@ const tagCustomFaceInfo& EmptyCustomFace() {
 
 // Kinds whose rooms take the group ID from the master order word when word A or B is set.
 bool KindUsesGroupWord(uint16_t kindID) {
-    return kindID == 2000 || kindID == 2001 || kindID == 2003 || kindID == 2005;
+    return kindID == KIND_FIGHT_LL || kindID == KIND_ZHAJINHUA || kindID == KIND_COWCOW || kindID == KIND_TWOMJ;
 }
 
 // Copies a describe item into a 32-byte text field; items longer than the field are passed over.

@@ -1,6 +1,7 @@
 // The one place where each kind's table logic plugs in. A game whose table logic lands adds
 // its case to createTableGame; until then its rooms run the test game.
 #include "apps/devhall/room/TableGame.h"
+#include "plaza_services/GameKinds.h"
 #include "apps/devhall/room/TestTableGame.h"
 
 namespace devhall {
@@ -8,31 +9,31 @@ namespace devhall {
 TableShape tableShapeOf(uint16_t kindID) {
     TableShape shape;
     switch (kindID) {
-        case 1000:  // Baccarat and hundred-player Niu Niu: one table for the whole room
-        case 1003:
+        case KIND_BACCARAT:  // one table for the whole room
+        case KIND_BACOW:
             shape.tableCount = 1;
             shape.chairCount = 100;
             shape.botCount = 4;
             shape.dynamicJoin = true;
             break;
-        case 2000:  // Fight the Landlord
+        case KIND_FIGHT_LL:
             shape.chairCount = 3;
             shape.botCount = 2;
             break;
-        case 2001:  // Zha Jin Hua
-        case 2004:  // five-card stud
+        case KIND_ZHAJINHUA:
+        case KIND_HKFIVE:
             shape.chairCount = 5;
             shape.botCount = 3;
             break;
-        case 2002:  // Texas Hold'em
+        case KIND_DZ:
             shape.chairCount = 9;
             shape.botCount = 3;
             break;
-        case 2003:  // Niu Niu
+        case KIND_COWCOW:
             shape.chairCount = 4;
             shape.botCount = 3;
             break;
-        case 2005:  // two-player Mahjong
+        case KIND_TWOMJ:
             shape.chairCount = 2;
             shape.botCount = 1;
             break;
