@@ -56,6 +56,9 @@ function(plaza_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 600)
   set_property(GLOBAL APPEND PROPERTY PLAZA_TEST_TARGETS ${name})
+  if("threaded" IN_LIST ARG_LABELS)
+    set_property(GLOBAL APPEND PROPERTY PLAZA_THREADED_TEST_TARGETS ${name})
+  endif()
 endfunction()
 
 # plaza_fuzz(<name> SOURCES <file>... DEPS <target>...): a libFuzzer target, built only with PLAZA_FUZZ.
