@@ -1,0 +1,132 @@
+#include "engine/ui/ControlButton.h"
+
+#include "engine/ui/HitTest.h"
+
+namespace plat {
+
+ControlButton* ControlButton::create() { return createNode<ControlButton>(); }
+
+ControlButton* ControlButton::create(Scale9Sprite* normalBackground) {
+    ControlButton* button = create();
+    if (button) button->setBackgroundSpriteForState(normalBackground, ControlState::Normal);
+    return button;
+}
+
+void ControlButton::setBackgroundSpriteForState(Scale9Sprite* background, ControlState state) {
+    if (!background && state == ControlState::Normal) return;
+    auto it = m_backgrounds.find(state);
+    if (it != m_backgrounds.end()) {
+        if (it->second == background) return;
+        removeChild(it->second, true);
+        m_backgrounds.erase(it);
+    }
+    if (background) {
+        m_backgrounds[state] = background;
+        addChild(background, -1);
+    }
+    if (state == ControlState::Normal && !m_preferredSizeSet) m_preferredSize = background->originalSize();
+    needsLayout();
+}
+
+Scale9Sprite* ControlButton::backgroundSpriteForState(ControlState state) const {
+    auto it = m_backgrounds.find(state);
+    return it == m_backgrounds.end() ? nullptr : it->second;
+}
+
+Scale9Sprite* ControlButton::currentBackground() const {
+    if (Scale9Sprite* own = backgroundSpriteForState(state())) return own;
+    return backgroundSpriteForState(ControlState::Normal);
+}
+
+std::string ControlButton::currentBackgroundFrame() const {
+    Scale9Sprite* shown = currentBackground();
+    return shown ? shown->spriteFrameName() : std::string();
+}
+
+void ControlButton::setPreferredSize(const Size& size) {
+    m_preferredSize = size;
+    m_preferredSizeSet = true;
+    needsLayout();
+}
+
+void ControlButton::needsLayout() {
+    setContentSize(m_preferredSize);
+    Scale9Sprite* shown = currentBackground();
+    for (auto& entry : m_backgrounds) {
+        Scale9Sprite* background = entry.second;
+        background->setPreferredSize(m_preferredSize);
+        background->setAnchorPoint(Vec2(0.5f, 0.5f));
+        background->setPosition(Vec2(m_preferredSize.width / 2, m_preferredSize.height / 2));
+        background->setVisible(background == shown);
+    }
+}
+
+void ControlButton::setHighlighted(bool highlighted) {
+    Control::setHighlighted(highlighted);
+    applyZoom(highlighted && m_zoomOnTouchDown);
+}
+
+void ControlButton::applyZoom(bool zoomed) {
+    if (zoomed == m_zoomed) return;
+    if (zoomed) {
+        m_unzoomedScaleX = getScaleX();
+        m_unzoomedScaleY = getScaleY();
+        setScale(m_unzoomedScaleX * kZoomFactor, m_unzoomedScaleY * kZoomFactor);
+    } else {
+        setScale(m_unzoomedScaleX, m_unzoomedScaleY);
+    }
+    m_zoomed = zoomed;
+}
+
+bool ControlButton::onTouchBegan(Touch* touch) {
+    if (m_pushed || !canTakeTouch(touch)) return false;
+    m_pushed = true;
+    m_touchId = touch->id();
+    setHighlighted(true);
+    sendActionsForControlEvents(kControlEventTouchDown);
+    return true;
+}
+
+void ControlButton::onTouchMoved(Touch* touch) {
+    if (!m_pushed || touch->id() != m_touchId) return;
+    if (!isEnabled() || !isVisibleInTree(this)) {
+        m_pushed = false;
+        setHighlighted(false);
+        return;
+    }
+    const bool inside = isTouchInside(touch);
+    if (inside && !isHighlighted()) {
+        setHighlighted(true);
+        sendActionsForControlEvents(kControlEventTouchDragEnter);
+    } else if (inside) {
+        sendActionsForControlEvents(kControlEventTouchDragInside);
+    } else if (isHighlighted()) {
+        setHighlighted(false);
+        sendActionsForControlEvents(kControlEventTouchDragExit);
+    } else {
+        sendActionsForControlEvents(kControlEventTouchDragOutside);
+    }
+}
+
+void ControlButton::onTouchEnded(Touch* touch) {
+    if (!m_pushed || touch->id() != m_touchId) return;
+    m_pushed = false;
+    setHighlighted(false);
+    if (!isEnabled() || !isVisibleInTree(this)) return;
+    sendActionsForControlEvents(isTouchInside(touch) ? kControlEventTouchUpInside : kControlEventTouchUpOutside);
+}
+
+void ControlButton::onTouchCancelled(Touch* touch) {
+    if (!m_pushed || touch->id() != m_touchId) return;
+    m_pushed = false;
+    setHighlighted(false);
+    sendActionsForControlEvents(kControlEventTouchCancel);
+}
+
+void ControlButton::onExit() {
+    m_pushed = false;
+    if (isHighlighted()) setHighlighted(false);
+    Control::onExit();
+}
+
+}  // namespace plat
