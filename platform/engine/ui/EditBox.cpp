@@ -1,5 +1,6 @@
 #include "engine/ui/EditBox.h"
 
+#include "engine/core/DrawList.h"
 #include "engine/ui/TextMetrics.h"
 #include "engine/ui/Utf8.h"
 
@@ -157,6 +158,12 @@ void EditBox::didDetachWithKeyboard() {
     m_editing = false;
     if (m_delegate) m_delegate->editBoxEditingDidEnd(this);
 }
+
+void EditBox::draw(DrawList& list, const DrawState& state) const {
+    list.pushClip(state, Rect(0, 0, m_contentSize.width, m_contentSize.height));
+}
+
+void EditBox::drawAfterChildren(DrawList& list, const DrawState&) const { list.popClip(); }
 
 bool EditBox::onTouchBegan(Touch* touch) {
     if (m_pressed || !canTakeTouch(touch)) return false;

@@ -95,6 +95,10 @@ public:
     void didDetachWithKeyboard() override;
     Ref* textInputDelegateRef() override { return this; }
 
+    // The text is drawn inside the box only.
+    void draw(DrawList& list, const DrawState& state) const override;
+    void drawAfterChildren(DrawList& list, const DrawState& state) const override;
+
     bool onTouchBegan(Touch* touch) override;
     void onTouchEnded(Touch* touch) override;
     void onTouchCancelled(Touch* touch) override;

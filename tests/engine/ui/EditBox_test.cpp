@@ -72,6 +72,11 @@ TEST_F(EditBoxTest, PlaceholderShowsInItsOwnColourWhileTheTextIsEmpty) {
     EXPECT_TRUE(box->placeholderLabel()->isVisible());
     // The background is stretched to the box.
     EXPECT_EQ(box->background()->getContentSize(), Size(380, 50));
+    // Text longer than the box is cut at its edges.
+    const std::vector<DrawCommand> own = ownCommands(box);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0].kind, DrawCommand::Kind::PushClip);
+    EXPECT_EQ(own[0].rect, Rect(0, 0, 380, 50));
 }
 
 TEST_F(EditBoxTest, TypedTextFollowsTheMaximumLengthAndTheInputMode) {

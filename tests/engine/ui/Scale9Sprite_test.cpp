@@ -41,6 +41,8 @@ TEST_F(Scale9SpriteTest, MadeFromAFrameAFrameNameOrAnImageFileAndEmptyWhenMissin
     }
     EXPECT_EQ(byFile->spriteFrameName(), "vm_plaza/bg_dialog.png");
     EXPECT_EQ(byFile->originalSize(), Size(120, 80));
+    byName->setTag(3);
+    EXPECT_EQ(stage().dump(byName), "Scale9Sprite tag=3 z=0 pos=(0,0) size=60x40 frame=\"panel.png\"\n");
 
     Scale9Sprite* empty = Scale9Sprite::create();
     Scale9Sprite* missing = Scale9Sprite::createWithSpriteFrameName("no_such.png", Rect(1, 1, 1, 1));
