@@ -134,6 +134,11 @@ void TableView::showCell(unsigned idx) {
     }
     cell->setIdx(idx);
     cell->setPosition(offsetFromIndex(idx));
+    // A cell without a size of its own takes its slot's (taps and dumps find it by its box).
+    if (cell->getContentSize() == Size()) {
+        const float length = m_starts[idx + 1] - m_starts[idx];
+        cell->setContentSize(isVertical() ? Size(m_viewSize.width, length) : Size(length, m_viewSize.height));
+    }
     if (cell->getParent() != m_container) {
         if (cell->getParent()) cell->removeFromParent(false);
         m_container->addChild(cell);
@@ -208,6 +213,11 @@ void TableView::onTouchEnded(Touch* touch) {
         cell->release();
     }
     ScrollView::onTouchEnded(touch);
+}
+
+void TableView::onExit() {
+    releaseTouchedCell();
+    ScrollView::onExit();
 }
 
 void TableView::onTouchCancelled(Touch* touch) {

@@ -5,7 +5,8 @@
 // Only the cells that the view shows are alive in the container: a cell scrolled out is taken
 // off the container and kept as free; dataSource->tableCellAtIndex asks dequeueCell() for a free
 // cell before it makes a new one, so a list of any length keeps about one view of cells. A
-// reused cell keeps its children (the data source decides what to remove).
+// reused cell keeps its children (the data source decides what to remove). A cell without a
+// content size of its own takes the size of its slot.
 //
 // Cell order: horizontally, cell 0 is at the left and the indices grow to the right. Vertically,
 // the default fill order is top-down: cell 0 at the top, indices growing downwards (lists read
@@ -101,6 +102,7 @@ public:
     void onTouchMoved(Touch* touch) override;
     void onTouchEnded(Touch* touch) override;
     void onTouchCancelled(Touch* touch) override;
+    void onExit() override;
 
 protected:
     void didScroll() override;

@@ -78,6 +78,9 @@ TEST_F(TableViewTest, RowOrderTopDownBottomUpAndLeftToRight) {
     EXPECT_FLOAT_EQ(worldY(table->cellAtIndex(0)), 350);
     EXPECT_FLOAT_EQ(worldY(table->cellAtIndex(1)), 300);
     EXPECT_EQ(table->indexFromOffset(Vec2(10, 499)), 0);
+    EXPECT_EQ(table->cellAtIndex(1)->getContentSize(), Size(300, 50));
+    EXPECT_EQ(stage().tapNode(table->cellAtIndex(1)), Vec2(250, 325));
+    EXPECT_EQ(data.heard, std::vector<std::string>{"touched 1"});
 
     table->setVerticalFillOrder(TableViewVerticalFillOrder::BottomUp);
     table->reloadData();
