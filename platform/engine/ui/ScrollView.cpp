@@ -32,6 +32,13 @@ void ScrollView::addChild(Node* child, int zOrder, int tag) {
         m_container->addChild(child, zOrder, tag);
 }
 
+void ScrollView::removeChild(Node* child, bool cleanup) {
+    if (child && m_container && child->getParent() == m_container)
+        m_container->removeChild(child, cleanup);
+    else
+        Layer::removeChild(child, cleanup);
+}
+
 void ScrollView::removeAllChildren(bool cleanup) {
     if (m_container) m_container->removeAllChildren(cleanup);
 }

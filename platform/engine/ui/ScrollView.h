@@ -52,6 +52,8 @@ public:
     using Node::addChild;
     // Into the container (the container itself goes to the view).
     void addChild(Node* child, int zOrder, int tag) override;
+    // A child of the container is removed from it.
+    void removeChild(Node* child, bool cleanup = true) override;
     void removeAllChildren(bool cleanup = true) override;
 
     Node* container() const { return m_container; }

@@ -43,6 +43,9 @@ TEST_F(ScrollViewTest, SizesLimitsAndChildrenGoIntoTheContainer) {
     Node* child = Node::create();
     view->addChild(child, 0, 7);
     EXPECT_EQ(child->getParent(), view->container());
+    view->removeChild(child);
+    EXPECT_EQ(view->container()->getChildrenCount(), 0u);
+    EXPECT_EQ(view->getChildrenCount(), 1u);  // the container stays
     EXPECT_EQ(view->contentOffset(), Vec2(0, -250));
     // Content smaller than the view rests at its top-left.
     view->setContentSize(Size(300, 100));
