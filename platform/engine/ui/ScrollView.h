@@ -3,20 +3,20 @@
 // it with the finger. Main loop thread only.
 //
 // The scroll view stands by its bottom-left corner (like layers) and its own content size is
-// the view size. Children added to it go into the container; setContentSize sets the
-// container's size (the scrolled content), contentSize() reads it. The content offset is the
-// container's position: (0, 0) shows the content's bottom-left corner at the view's;
-// minContainerOffset() = view size - content size and maxContainerOffset() = (0, 0) bound it per
-// axis. A content narrower than the view rests at its left edge (x 0), one lower than the view
-// at its top (y = view height - content height).
+// the view size. Children added to it go into the container (and removeChild takes them out of
+// it); setContentSize sets the container's size (the scrolled content), contentSize() reads it.
+// The content offset is the container's position: (0, 0) shows the content's bottom-left corner
+// at the view's; minContainerOffset() = view size - content size and maxContainerOffset() =
+// (0, 0) bound it per axis. A content narrower than the view rests at its left edge (x 0), one
+// lower than the view at its top (y = view height - content height).
 //
 // Touches (priority 0, not swallowing, unless set otherwise): a touch that begins inside the
 // view rectangle (not hidden by a clipping ancestor) is claimed; its moves drag the container
 // along the view's direction(s). Bounceable (the default), a drag may go past an end and the
-// offset is pulled back inside the limits when the finger is released; not bounceable, the
-// offset stays inside the limits. The delegate hears didScroll after every change of the offset,
-// synchronously (so a delegate may set the offset again from inside the call).
-// setContentOffset(offset, true) moves there in 0.15 s, telling the delegate every frame.
+// offset is pulled back inside the limits at once when the finger is released (no inertia);
+// not bounceable, the offset stays inside the limits. The delegate hears didScroll after every
+// change of the offset, synchronously (so a delegate may set the offset again from inside the
+// call). setContentOffset(offset, true) moves there in 0.15 s, telling the delegate every frame.
 //
 // Clipping (on by default): the view draws its children only inside its rectangle and touches
 // outside it do not reach them (ClippingArea).
