@@ -15,7 +15,7 @@ bool Control::init() {
     return true;
 }
 
-void Control::addTargetWithActionForControlEvents(Ref* target, SEL_Control selector, unsigned events) {
+void Control::addTarget(Ref* target, SEL_Control selector, unsigned events) {
     if (!target || !selector || !events) return;
     for (Entry& entry : m_entries) {
         if (entry.target == target && entry.selector == selector) {
@@ -30,14 +30,14 @@ void Control::addHandler(Handler handler, unsigned events) {
     if (handler && events) m_entries.push_back({nullptr, nullptr, std::move(handler), events});
 }
 
-void Control::removeTargetWithActionForControlEvents(Ref* target, SEL_Control selector, unsigned events) {
+void Control::removeTarget(Ref* target, SEL_Control selector, unsigned events) {
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (it->target == target && (!selector || it->selector == selector)) it->events &= ~events;
         it = it->events ? it + 1 : m_entries.erase(it);
     }
 }
 
-void Control::sendActionsForControlEvents(unsigned events) {
+void Control::sendActions(unsigned events) {
     retain();
     for (unsigned bit = 1; bit && bit <= events; bit <<= 1) {
         if (!(events & bit)) continue;

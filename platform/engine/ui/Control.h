@@ -43,15 +43,12 @@ public:
     const char* className() const override { return "Control"; }
 
     // Calls (target->*selector)(control, event) for each event of the mask that is sent.
-    void addTargetWithActionForControlEvents(Ref* target, SEL_Control selector, unsigned events);
-    void addTarget(Ref* target, SEL_Control selector, unsigned events) {
-        addTargetWithActionForControlEvents(target, selector, events);
-    }
+    void addTarget(Ref* target, SEL_Control selector, unsigned events);
     void addHandler(Handler handler, unsigned events);
     // Removes the pairs of that target (and selector, when one is given) from the events.
-    void removeTargetWithActionForControlEvents(Ref* target, SEL_Control selector, unsigned events);
+    void removeTarget(Ref* target, SEL_Control selector, unsigned events);
     // Sends every event of the mask, lowest bit first, to the registered pairs.
-    void sendActionsForControlEvents(unsigned events);
+    void sendActions(unsigned events);
 
     virtual void setEnabled(bool enabled);
     bool isEnabled() const { return m_enabled; }

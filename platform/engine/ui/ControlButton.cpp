@@ -8,11 +8,11 @@ ControlButton* ControlButton::create() { return createNode<ControlButton>(); }
 
 ControlButton* ControlButton::create(Scale9Sprite* normalBackground) {
     ControlButton* button = create();
-    if (button) button->setBackgroundSpriteForState(normalBackground, ControlState::Normal);
+    if (button) button->setBackgroundForState(normalBackground, ControlState::Normal);
     return button;
 }
 
-void ControlButton::setBackgroundSpriteForState(Scale9Sprite* background, ControlState state) {
+void ControlButton::setBackgroundForState(Scale9Sprite* background, ControlState state) {
     if (!background && state == ControlState::Normal) return;
     auto it = m_backgrounds.find(state);
     if (it != m_backgrounds.end()) {
@@ -28,14 +28,14 @@ void ControlButton::setBackgroundSpriteForState(Scale9Sprite* background, Contro
     needsLayout();
 }
 
-Scale9Sprite* ControlButton::backgroundSpriteForState(ControlState state) const {
+Scale9Sprite* ControlButton::backgroundForState(ControlState state) const {
     auto it = m_backgrounds.find(state);
     return it == m_backgrounds.end() ? nullptr : it->second;
 }
 
 Scale9Sprite* ControlButton::currentBackground() const {
-    if (Scale9Sprite* own = backgroundSpriteForState(state())) return own;
-    return backgroundSpriteForState(ControlState::Normal);
+    if (Scale9Sprite* own = backgroundForState(state())) return own;
+    return backgroundForState(ControlState::Normal);
 }
 
 std::string ControlButton::currentBackgroundFrame() const {
@@ -83,7 +83,7 @@ bool ControlButton::onTouchBegan(Touch* touch) {
     m_pushed = true;
     m_touchId = touch->id();
     setHighlighted(true);
-    sendActionsForControlEvents(kControlEventTouchDown);
+    sendActions(kControlEventTouchDown);
     return true;
 }
 
@@ -97,14 +97,14 @@ void ControlButton::onTouchMoved(Touch* touch) {
     const bool inside = isTouchInside(touch);
     if (inside && !isHighlighted()) {
         setHighlighted(true);
-        sendActionsForControlEvents(kControlEventTouchDragEnter);
+        sendActions(kControlEventTouchDragEnter);
     } else if (inside) {
-        sendActionsForControlEvents(kControlEventTouchDragInside);
+        sendActions(kControlEventTouchDragInside);
     } else if (isHighlighted()) {
         setHighlighted(false);
-        sendActionsForControlEvents(kControlEventTouchDragExit);
+        sendActions(kControlEventTouchDragExit);
     } else {
-        sendActionsForControlEvents(kControlEventTouchDragOutside);
+        sendActions(kControlEventTouchDragOutside);
     }
 }
 
@@ -113,14 +113,14 @@ void ControlButton::onTouchEnded(Touch* touch) {
     m_pushed = false;
     setHighlighted(false);
     if (!isEnabled() || !isVisibleInTree(this)) return;
-    sendActionsForControlEvents(isTouchInside(touch) ? kControlEventTouchUpInside : kControlEventTouchUpOutside);
+    sendActions(isTouchInside(touch) ? kControlEventTouchUpInside : kControlEventTouchUpOutside);
 }
 
 void ControlButton::onTouchCancelled(Touch* touch) {
     if (!m_pushed || touch->id() != m_touchId) return;
     m_pushed = false;
     setHighlighted(false);
-    sendActionsForControlEvents(kControlEventTouchCancel);
+    sendActions(kControlEventTouchCancel);
 }
 
 void ControlButton::onExit() {

@@ -27,9 +27,9 @@ public:
     const char* className() const override { return "ControlButton"; }
 
     // Replaces the state's background (null removes it; the normal one cannot be removed).
-    void setBackgroundSpriteForState(Scale9Sprite* background, ControlState state);
+    void setBackgroundForState(Scale9Sprite* background, ControlState state);
     // The state's own background (null when it has none).
-    Scale9Sprite* backgroundSpriteForState(ControlState state) const;
+    Scale9Sprite* backgroundForState(ControlState state) const;
     // The background shown now.
     Scale9Sprite* currentBackground() const;
     // Its frame name (tests; "" when none).

@@ -41,7 +41,7 @@ void ControlSlider::setValue(float value) {
     if (clamped == m_value) return;
     m_value = clamped;
     needsLayout();
-    sendActionsForControlEvents(kControlEventValueChanged);
+    sendActions(kControlEventValueChanged);
 }
 
 void ControlSlider::setMinimumValue(float minimum) {

@@ -125,11 +125,11 @@ void ScrollView::stopAnimation() {
 
 void ScrollView::moveContainerTo(const Vec2& offset) {
     m_container->setPosition(offset);
-    didScroll();
+    notifyScrolled();
 }
 
-void ScrollView::didScroll() {
-    if (m_delegate) m_delegate->scrollViewDidScroll(this);
+void ScrollView::notifyScrolled() {
+    if (m_delegate) m_delegate->didScroll(this);
 }
 
 void ScrollView::draw(DrawList& list, const DrawState& state) const {

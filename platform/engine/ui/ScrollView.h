@@ -30,8 +30,8 @@ class ScrollView;
 class ScrollViewDelegate {
 public:
     virtual ~ScrollViewDelegate() = default;
-    virtual void scrollViewDidScroll(ScrollView* view) { (void)view; }
-    virtual void scrollViewDidZoom(ScrollView* view) { (void)view; }
+    virtual void didScroll(ScrollView* view) { (void)view; }
+    virtual void didZoom(ScrollView* view) { (void)view; }
 };
 
 enum class ScrollViewDirection { None = -1, Horizontal = 0, Vertical = 1, Both = 2 };
@@ -107,8 +107,8 @@ public:
 
 protected:
     // Told after every change of the offset; tells the delegate.
-    virtual void didScroll();
-    // The container moved to the offset (no clamping), then didScroll.
+    virtual void notifyScrolled();
+    // The container moved to the offset (no clamping), then notifyScrolled.
     void moveContainerTo(const Vec2& offset);
     // How far the claimed touch has gone from where it began (in the view's space).
     float touchTravel() const { return m_touchTravel; }

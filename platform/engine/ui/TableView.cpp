@@ -59,11 +59,11 @@ int TableView::indexFromOffset(const Vec2& point) const {
 }
 
 void TableView::updateCellPositions() {
-    const unsigned count = m_dataSource ? m_dataSource->numberOfCellsInTableView(this) : 0;
+    const unsigned count = m_dataSource ? m_dataSource->numberOfCells(this) : 0;
     m_starts.assign(1, 0.0f);
     m_starts.reserve(count + 1);
     for (unsigned i = 0; i < count; ++i) {
-        const Size size = m_dataSource->tableCellSizeForIndex(this, i);
+        const Size size = m_dataSource->cellSizeAtIndex(this, i);
         m_starts.push_back(m_starts.back() + std::max(0.0f, isVertical() ? size.height : size.width));
     }
     const float total = m_starts.back();
@@ -117,7 +117,7 @@ TableViewCell* TableView::cellAtIndex(unsigned idx) const {
 }
 
 void TableView::recycle(TableViewCell* cell) {
-    if (m_tableDelegate) m_tableDelegate->tableCellWillRecycle(this, cell);
+    if (m_tableDelegate) m_tableDelegate->cellWillRecycle(this, cell);
     if (cell == m_touchedCell) releaseTouchedCell();
     m_cellsUsed.erase(cell->idx());
     cell->retain();
@@ -127,7 +127,7 @@ void TableView::recycle(TableViewCell* cell) {
 }
 
 void TableView::showCell(unsigned idx) {
-    TableViewCell* cell = m_dataSource->tableCellAtIndex(this, idx);
+    TableViewCell* cell = m_dataSource->cellAtIndex(this, idx);
     if (!cell) {
         log("TableView: the data source gave no cell for index %u", idx);
         return;
@@ -172,16 +172,16 @@ void TableView::updateVisibleCells() {
     m_updating = false;
 }
 
-void TableView::didScroll() {
+void TableView::notifyScrolled() {
     updateVisibleCells();
-    ScrollView::didScroll();
+    ScrollView::notifyScrolled();
 }
 
 void TableView::releaseTouchedCell() {
     if (!m_touchedCell) return;
     TableViewCell* cell = m_touchedCell;
     m_touchedCell = nullptr;
-    if (m_tableDelegate) m_tableDelegate->tableCellUnhighlight(this, cell);
+    if (m_tableDelegate) m_tableDelegate->cellUnhighlighted(this, cell);
     cell->release();
 }
 
@@ -192,7 +192,7 @@ bool TableView::onTouchBegan(Touch* touch) {
     if (TableViewCell* cell = idx < 0 ? nullptr : cellAtIndex(static_cast<unsigned>(idx))) {
         cell->retain();
         m_touchedCell = cell;
-        if (m_tableDelegate) m_tableDelegate->tableCellHighlight(this, cell);
+        if (m_tableDelegate) m_tableDelegate->cellHighlighted(this, cell);
     }
     return true;
 }
@@ -209,7 +209,7 @@ void TableView::onTouchEnded(Touch* touch) {
         releaseTouchedCell();
         const int idx = indexFromOffset(m_container->convertToNodeSpace(touch->location()));
         const bool onCell = cell->getParent() == m_container && idx >= 0 && static_cast<unsigned>(idx) == cell->idx();
-        if (onCell && touchTravel() < kTouchSlop && m_tableDelegate) m_tableDelegate->tableCellTouched(this, cell);
+        if (onCell && touchTravel() < kTouchSlop && m_tableDelegate) m_tableDelegate->cellTouched(this, cell);
         cell->release();
     }
     ScrollView::onTouchEnded(touch);

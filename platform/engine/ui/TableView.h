@@ -3,7 +3,7 @@
 // made on demand by a data source. Main loop thread only.
 //
 // Only the cells that the view shows are alive in the container: a cell scrolled out is taken
-// off the container and kept as free; dataSource->tableCellAtIndex asks dequeueCell() for a free
+// off the container and kept as free; dataSource->cellAtIndex asks dequeueCell() for a free
 // cell before it makes a new one, so a list of any length keeps about one view of cells. A
 // reused cell keeps its children (the data source decides what to remove). A cell without a
 // content size of its own takes the size of its slot.
@@ -17,7 +17,7 @@
 // cell count and sizes, the offset keeps its distance from the list's start (clamped to the new
 // limits; the start itself on the first load and after a change of direction or fill order)
 // and the delegate hears didScroll. A touch released on the cell it began on, having moved less
-// than kTouchSlop, reports tableCellTouched (before the buttons in the cell, which sit at a
+// than kTouchSlop, reports cellTouched (before the buttons in the cell, which sit at a
 // higher priority number, see their touch-up); the delegate also hears the cell highlighted
 // while the finger rests on it.
 #include <map>
@@ -47,20 +47,20 @@ private:
 class TableViewDataSource {
 public:
     virtual ~TableViewDataSource() = default;
-    // The size of every cell, unless tableCellSizeForIndex says otherwise.
-    virtual Size cellSizeForTable(TableView* table) { (void)table; return Size(); }
-    virtual Size tableCellSizeForIndex(TableView* table, unsigned idx) { (void)idx; return cellSizeForTable(table); }
+    // The size of every cell, unless cellSizeAtIndex says otherwise.
+    virtual Size cellSize(TableView* table) { (void)table; return Size(); }
+    virtual Size cellSizeAtIndex(TableView* table, unsigned idx) { (void)idx; return cellSize(table); }
     // A cell for the index (dequeued or new, autoreleased).
-    virtual TableViewCell* tableCellAtIndex(TableView* table, unsigned idx) = 0;
-    virtual unsigned numberOfCellsInTableView(TableView* table) = 0;
+    virtual TableViewCell* cellAtIndex(TableView* table, unsigned idx) = 0;
+    virtual unsigned numberOfCells(TableView* table) = 0;
 };
 
 class TableViewDelegate : public ScrollViewDelegate {
 public:
-    virtual void tableCellTouched(TableView* table, TableViewCell* cell) = 0;
-    virtual void tableCellHighlight(TableView* table, TableViewCell* cell) { (void)table, (void)cell; }
-    virtual void tableCellUnhighlight(TableView* table, TableViewCell* cell) { (void)table, (void)cell; }
-    virtual void tableCellWillRecycle(TableView* table, TableViewCell* cell) { (void)table, (void)cell; }
+    virtual void cellTouched(TableView* table, TableViewCell* cell) = 0;
+    virtual void cellHighlighted(TableView* table, TableViewCell* cell) { (void)table, (void)cell; }
+    virtual void cellUnhighlighted(TableView* table, TableViewCell* cell) { (void)table, (void)cell; }
+    virtual void cellWillRecycle(TableView* table, TableViewCell* cell) { (void)table, (void)cell; }
 };
 
 enum class TableViewVerticalFillOrder { TopDown = 0, BottomUp = 1 };
@@ -105,7 +105,7 @@ public:
     void onExit() override;
 
 protected:
-    void didScroll() override;
+    void notifyScrolled() override;
 
 private:
     using ScrollView::setDelegate;

@@ -23,13 +23,13 @@ protected:
     // A button of the normal and pressed frames at (400, 300), reporting touch-up-inside.
     ControlButton* addButton(bool withDisabled = false) {
         ControlButton* button = ControlButton::create(Scale9Sprite::createWithSpriteFrameName("btn_normal.png"));
-        button->setBackgroundSpriteForState(Scale9Sprite::createWithSpriteFrameName("btn_pressed.png"),
+        button->setBackgroundForState(Scale9Sprite::createWithSpriteFrameName("btn_pressed.png"),
                                             ControlState::Highlighted);
         if (withDisabled)
-            button->setBackgroundSpriteForState(Scale9Sprite::createWithSpriteFrameName("btn_disabled.png"),
+            button->setBackgroundForState(Scale9Sprite::createWithSpriteFrameName("btn_disabled.png"),
                                                 ControlState::Disabled);
         button->setZoomOnTouchDown(false);
-        button->addTargetWithActionForControlEvents(recorder, controlSel(&EventRecorder::onEvent),
+        button->addTarget(recorder, controlSel(&EventRecorder::onEvent),
                                                     kControlEventTouchUpInside);
         button->setPosition(400, 300);
         scene()->addChild(button);
@@ -44,10 +44,10 @@ TEST_F(ControlButtonTest, SizedToTheNormalFrameAndCentredOnItsPosition) {
     EXPECT_EQ(button->getContentSize(), Size(120, 50));
     EXPECT_EQ(button->worldBoundingBox(), Rect(340, 275, 120, 50));
     for (ControlState s : {ControlState::Normal, ControlState::Highlighted})
-        EXPECT_EQ(button->backgroundSpriteForState(s)->getContentSize(), Size(120, 50));
+        EXPECT_EQ(button->backgroundForState(s)->getContentSize(), Size(120, 50));
     button->setPreferredSize(Size(200, 60));
     EXPECT_EQ(button->getContentSize(), Size(200, 60));
-    EXPECT_EQ(button->backgroundSpriteForState(ControlState::Highlighted)->getContentSize(), Size(200, 60));
+    EXPECT_EQ(button->backgroundForState(ControlState::Highlighted)->getContentSize(), Size(200, 60));
 }
 
 TEST_F(ControlButtonTest, TouchUpInsideReachesTheTargetWhateverThePath) {
@@ -71,7 +71,9 @@ TEST_F(ControlButtonTest, TouchUpInsideReachesTheTargetWhateverThePath) {
         stage().touchUp(1, c.path.back());
         EXPECT_EQ(recorder->count(kControlEventTouchUpInside), c.upInside) << c.name;
         EXPECT_EQ(recorder->events.size(), static_cast<size_t>(c.upInside)) << c.name << ": only the events asked for";
-        if (c.upInside) EXPECT_EQ(recorder->events.front().first, button) << c.name;
+        if (c.upInside) {
+            EXPECT_EQ(recorder->events.front().first, button) << c.name;
+        }
     }
 }
 
@@ -130,7 +132,7 @@ TEST_F(ControlButtonTest, EnablingShowsTheNormalOrDisabledLookAndADisabledButton
 
 TEST_F(ControlButtonTest, SelectedLookShowsUntilDeselected) {
     ControlButton* button = addButton(true);
-    button->setBackgroundSpriteForState(Scale9Sprite::createWithSpriteFrameName("btn_selected.png"),
+    button->setBackgroundForState(Scale9Sprite::createWithSpriteFrameName("btn_selected.png"),
                                         ControlState::Selected);
     button->setSelected(true);
     EXPECT_EQ(button->state(), ControlState::Selected);

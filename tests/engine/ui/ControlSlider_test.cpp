@@ -24,7 +24,7 @@ protected:
         slider->setAnchorPoint(Vec2(0, 0.5f));
         slider->setPosition(300, 200);
         slider->setValue(initial);
-        slider->addTargetWithActionForControlEvents(recorder, controlSel(&EventRecorder::onEvent),
+        slider->addTarget(recorder, controlSel(&EventRecorder::onEvent),
                                                     kControlEventValueChanged);
         scene()->addChild(slider);
         return slider;

@@ -9,7 +9,7 @@ namespace {
 // Writes down the offset at every did-scroll.
 class ScrollLog : public ScrollViewDelegate {
 public:
-    void scrollViewDidScroll(ScrollView* view) override {
+    void didScroll(ScrollView* view) override {
         offsets.push_back(view->contentOffset());
         if (onScroll) onScroll(view);
     }

@@ -11,8 +11,8 @@ namespace {
 // gets the new text.
 class Rows : public TableViewDataSource, public TableViewDelegate {
 public:
-    Size cellSizeForTable(TableView*) override { return cellSize; }
-    TableViewCell* tableCellAtIndex(TableView* table, unsigned idx) override {
+    Size cellSize(TableView*) override { return rowSize; }
+    TableViewCell* cellAtIndex(TableView* table, unsigned idx) override {
         TableViewCell* cell = table->dequeueCell();
         if (!cell) {
             ++made;
@@ -25,12 +25,12 @@ public:
         if (onCell) onCell(cell);
         return cell;
     }
-    unsigned numberOfCellsInTableView(TableView*) override { return rows; }
-    void tableCellTouched(TableView*, TableViewCell* cell) override { heard.push_back("touched " + std::to_string(cell->idx())); }
-    void scrollViewDidScroll(ScrollView*) override { ++scrolls; }
+    unsigned numberOfCells(TableView*) override { return rows; }
+    void cellTouched(TableView*, TableViewCell* cell) override { heard.push_back("touched " + std::to_string(cell->idx())); }
+    void didScroll(ScrollView*) override { ++scrolls; }
 
     unsigned rows = 0;
-    Size cellSize{300, 50};
+    Size rowSize{300, 50};
     int made = 0, reused = 0, scrolls = 0;
     std::vector<std::string> heard;
     std::function<void(TableViewCell*)> onCell;
@@ -87,7 +87,7 @@ TEST_F(TableViewTest, RowOrderTopDownBottomUpAndLeftToRight) {
     EXPECT_FLOAT_EQ(worldY(table->cellAtIndex(0)), 100);
     EXPECT_FLOAT_EQ(worldY(table->cellAtIndex(1)), 150);
 
-    data.cellSize = Size(60, 300);
+    data.rowSize = Size(60, 300);
     table->setDirection(ScrollViewDirection::Horizontal);
     table->reloadData();
     EXPECT_EQ(table->contentSize(), Size(600, 300));
@@ -158,7 +158,7 @@ TEST_F(TableViewTest, CellTouchedComesBeforeTheTouchUpOfAButtonInTheCell) {
     };
     struct Recorder : TableViewDelegate {
         std::vector<std::string>* order = nullptr;
-        void tableCellTouched(TableView*, TableViewCell* cell) override {
+        void cellTouched(TableView*, TableViewCell* cell) override {
             order->push_back("touched " + std::to_string(cell->idx()));
         }
     } recorder;
