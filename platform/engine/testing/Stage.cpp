@@ -172,6 +172,11 @@ int Stage::back() { return KeypadDispatcher::getInstance()->dispatchBack(); }
 
 bool Stage::typeText(const std::string& utf8) { return TextInputDispatcher::getInstance()->insertText(utf8); }
 
+bool Stage::type(const Node* box, const std::string& utf8) {
+    tapNode(box);
+    return typeText(utf8);
+}
+
 bool Stage::pressBackspace() { return TextInputDispatcher::getInstance()->deleteBackward(); }
 
 bool Stage::pressReturn() { return TextInputDispatcher::getInstance()->pressReturn(); }

@@ -100,6 +100,8 @@ public:
     // The platform keyboard, through the text-input dispatcher to the focused edit box (tap the
     // box first); false when no box holds the focus.
     bool typeText(const std::string& utf8);
+    // Taps the box (the centre of its world bounding box), then types into the focused box.
+    bool type(const Node* box, const std::string& utf8);
     bool pressBackspace();
     bool pressReturn();
 

@@ -135,6 +135,8 @@ TEST_F(EditBoxTest, FocusMovesBetweenBoxesAndLeavesWithTheBox) {
     EXPECT_FALSE(stage().typeText("c"));
     EXPECT_EQ(listener.heard, (std::vector<std::string>{"began", "ended", "began", "changed:b", "ended"}))
         << "the first box ends before the second begins";
+    EXPECT_TRUE(stage().type(first, "a"));
+    EXPECT_EQ(first->getText(), "a");
 }
 
 TEST_F(EditBoxTest, TouchPriorityDecidesAgainstAShield) {
