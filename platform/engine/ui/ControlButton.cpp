@@ -1,6 +1,7 @@
 #include "engine/ui/ControlButton.h"
 
 #include "engine/ui/HitTest.h"
+#include "engine/ui/LabelProtocol.h"
 
 namespace plat {
 
@@ -10,6 +11,45 @@ ControlButton* ControlButton::create(Scale9Sprite* normalBackground) {
     ControlButton* button = create();
     if (button) button->setBackgroundForState(normalBackground, ControlState::Normal);
     return button;
+}
+
+ControlButton* ControlButton::create(Node* title, Scale9Sprite* normalBackground) {
+    ControlButton* button = create(normalBackground);
+    if (button) button->setTitleLabel(title);
+    return button;
+}
+
+void ControlButton::setTitleLabel(Node* title) {
+    if (title == m_title) return;
+    if (m_title) removeChild(m_title, true);
+    m_title = dynamic_cast<LabelProtocol*>(title) ? title : nullptr;
+    if (!m_title) return;
+    m_titles[ControlState::Normal] = dynamic_cast<LabelProtocol*>(title)->getString();
+    m_titleColors[ControlState::Normal] = title->getColor();
+    addChild(title, 1);
+    needsLayout();
+}
+
+void ControlButton::setTitleForState(const std::string& title, ControlState state) {
+    m_titles[state] = title;
+    needsLayout();
+}
+
+std::string ControlButton::titleForState(ControlState state) const {
+    auto it = m_titles.find(state);
+    if (it == m_titles.end()) it = m_titles.find(ControlState::Normal);
+    return it == m_titles.end() ? std::string() : it->second;
+}
+
+void ControlButton::setTitleColorForState(const Color3B& color, ControlState state) {
+    m_titleColors[state] = color;
+    needsLayout();
+}
+
+Color3B ControlButton::titleColorForState(ControlState state) const {
+    auto it = m_titleColors.find(state);
+    if (it == m_titleColors.end()) it = m_titleColors.find(ControlState::Normal);
+    return it == m_titleColors.end() ? Color3B(255, 255, 255) : it->second;
 }
 
 void ControlButton::setBackgroundForState(Scale9Sprite* background, ControlState state) {
@@ -58,6 +98,12 @@ void ControlButton::needsLayout() {
         background->setAnchorPoint(Vec2(0.5f, 0.5f));
         background->setPosition(Vec2(m_preferredSize.width / 2, m_preferredSize.height / 2));
         background->setVisible(background == shown);
+    }
+    if (auto* label = dynamic_cast<LabelProtocol*>(m_title)) {
+        label->setString(titleForState(state()));
+        m_title->setColor(titleColorForState(state()));
+        m_title->setAnchorPoint(Vec2(0.5f, 0.5f));
+        m_title->setPosition(Vec2(m_preferredSize.width / 2, m_preferredSize.height / 2));
     }
 }
 

@@ -9,6 +9,9 @@
 // DragExit while it moves, TouchUpInside when released on the button (wherever the finger went
 // in between), TouchUpOutside otherwise, TouchCancel when the platform cancels it. While
 // pressed the button grows to 1.1 times its scale unless zoom on touch down is off.
+//
+// A button may show a title: a text node (LabelTTF, LabelAtlas: any LabelProtocol) centred on
+// it, with a text and a colour per look (a look without its own shows the normal one's).
 #include <map>
 #include <string>
 
@@ -23,6 +26,8 @@ public:
 
     static ControlButton* create();
     static ControlButton* create(Scale9Sprite* normalBackground);
+    // `title` is a node implementing LabelProtocol; its text becomes the normal title.
+    static ControlButton* create(Node* title, Scale9Sprite* normalBackground);
 
     const char* className() const override { return "ControlButton"; }
 
@@ -34,6 +39,15 @@ public:
     Scale9Sprite* currentBackground() const;
     // Its frame name (tests; "" when none).
     std::string currentBackgroundFrame() const;
+
+    void setTitleForState(const std::string& title, ControlState state);
+    // The state's title, else the normal one.
+    std::string titleForState(ControlState state) const;
+    void setTitleColorForState(const Color3B& color, ControlState state);
+    Color3B titleColorForState(ControlState state) const;
+    // Replaces the title node (null removes it).
+    void setTitleLabel(Node* title);
+    Node* titleLabel() const { return m_title; }
 
     void setPreferredSize(const Size& size);
     const Size& preferredSize() const { return m_preferredSize; }
@@ -56,6 +70,9 @@ private:
     void applyZoom(bool zoomed);
 
     std::map<ControlState, Scale9Sprite*> m_backgrounds;  // children
+    Node* m_title = nullptr;                              // child, a LabelProtocol
+    std::map<ControlState, std::string> m_titles;
+    std::map<ControlState, Color3B> m_titleColors;
     Size m_preferredSize;
     bool m_preferredSizeSet = false;
     bool m_zoomOnTouchDown = true;

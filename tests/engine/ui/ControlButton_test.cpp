@@ -1,6 +1,7 @@
 #include "engine/ui/ControlButton.h"
 
 #include "WidgetStage.h"
+#include "engine/ui/LabelTTF.h"
 
 namespace plat::uitest {
 namespace {
@@ -147,6 +148,26 @@ TEST_F(ControlButtonTest, SelectedLookShowsUntilDeselected) {
     int shown = 0;
     for (Node* child : button->getChildren()) shown += child->isVisible();
     EXPECT_EQ(shown, 1);
+}
+
+TEST_F(ControlButtonTest, ATitleShowsTheTextAndColourOfTheLook) {
+    ControlButton* button = ControlButton::create(LabelTTF::create("确定", "", 24),
+                                                  Scale9Sprite::createWithSpriteFrameName("btn_normal.png"));
+    button->setPosition(400, 300);
+    scene()->addChild(button);
+    button->setTitleForState("按下", ControlState::Highlighted);
+    button->setTitleColorForState(Color3B(255, 0, 0), ControlState::Disabled);
+    auto* title = static_cast<LabelTTF*>(button->titleLabel());
+    EXPECT_EQ(title->getString(), "确定");
+    EXPECT_EQ(test::Stage::worldPos(title), Vec2(400, 300));
+    stage().touchDown(1, Vec2(400, 300));
+    EXPECT_EQ(title->getString(), "按下");
+    stage().touchUp(1, Vec2(400, 300));
+    button->setEnabled(false);
+    EXPECT_EQ(title->getString(), "确定");
+    EXPECT_EQ(title->getColor(), Color3B(255, 0, 0));
+    button->setEnabled(true);
+    EXPECT_EQ(title->getColor(), Color3B(255, 255, 255));
 }
 
 TEST_F(ControlButtonTest, ACallBackMayRemoveTheButton) {
