@@ -90,6 +90,7 @@ TEST_F(ScrollViewTest, DragsMoveAlongTheDirectionAndArePulledBackPastAnEnd) {
         {"past the top end", ScrollViewDirection::Vertical, true, Vec2(450, 235), Vec2(0, 40), Vec2(0, 0)},
         {"not bounceable stops at the end", ScrollViewDirection::Vertical, false, Vec2(450, 125), Vec2(0, -250), Vec2(0, -250)},
         {"horizontal ignores y", ScrollViewDirection::Horizontal, true, Vec2(430, 240), Vec2(-20, -250), Vec2(0, -250)},
+        {"both follows x and y", ScrollViewDirection::Both, true, Vec2(430, 195), Vec2(-20, -230), Vec2(0, -230)},
     };
     for (const Case& c : cases) {
         scene()->removeAllChildren();
