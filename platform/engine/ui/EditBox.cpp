@@ -163,7 +163,17 @@ void EditBox::draw(DrawList& list, const DrawState& state) const {
     list.pushClip(state, Rect(0, 0, m_contentSize.width, m_contentSize.height));
 }
 
-void EditBox::drawAfterChildren(DrawList& list, const DrawState&) const { list.popClip(); }
+void EditBox::drawAfterChildren(DrawList& list, const DrawState& state) const {
+    if (m_editing) list.solidRect(state, caretRect(), Color4B(m_label->getColor().r, m_label->getColor().g,
+                                                             m_label->getColor().b, state.opacity));
+    list.popClip();
+}
+
+Rect EditBox::caretRect() const {
+    const float x = kTextMargin + (m_text.empty() ? 0 : m_label->getContentSize().width);
+    const float height = m_label->fontSize() * kLineHeightFactor;
+    return Rect(x, (m_contentSize.height - height) / 2, kCaretWidth, height);
+}
 
 bool EditBox::onTouchBegan(Touch* touch) {
     if (m_pressed || !canTakeTouch(touch)) return false;

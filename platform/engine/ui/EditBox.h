@@ -42,6 +42,7 @@ public:
 class EditBox : public Control, public TextInputDelegate {
 public:
     static constexpr float kTextMargin = 10;
+    static constexpr float kCaretWidth = 2;
     static constexpr const char* kPasswordDot = "\u2022";
 
     // A null background is an empty nine-slice sprite.
@@ -95,7 +96,10 @@ public:
     void didDetachWithKeyboard() override;
     Ref* textInputDelegateRef() override { return this; }
 
-    // The text is drawn inside the box only.
+    // Where the caret stands while editing: after the text, one line high, centred.
+    Rect caretRect() const;
+
+    // The text is drawn inside the box only; while editing the caret follows it in the font colour.
     void draw(DrawList& list, const DrawState& state) const override;
     void drawAfterChildren(DrawList& list, const DrawState& state) const override;
 

@@ -77,6 +77,17 @@ TEST_F(EditBoxTest, PlaceholderShowsInItsOwnColourWhileTheTextIsEmpty) {
     ASSERT_EQ(own.size(), 1u);
     EXPECT_EQ(own[0].kind, DrawCommand::Kind::PushClip);
     EXPECT_EQ(own[0].rect, Rect(0, 0, 380, 50));
+    // Editing, a caret in the font colour stands after the text.
+    box->setFontSize(20);
+    stage().tap(Vec2(400, 300));
+    DrawList after;
+    box->drawAfterChildren(after, DrawState());
+    ASSERT_EQ(after.commands().size(), 2u);
+    const DrawCommand& caret = after.commands()[0];
+    EXPECT_EQ(caret.kind, DrawCommand::Kind::SolidRect);
+    EXPECT_EQ(caret.rect, Rect(EditBox::kTextMargin + box->textLabel()->getContentSize().width, 13, 2, 24));
+    EXPECT_EQ(caret.color, Color4B(224, 195, 251, 255));
+    EXPECT_EQ(after.commands()[1].kind, DrawCommand::Kind::PopClip);
 }
 
 TEST_F(EditBoxTest, TypedTextFollowsTheMaximumLengthAndTheInputMode) {
