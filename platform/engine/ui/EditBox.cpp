@@ -1,5 +1,7 @@
 #include "engine/ui/EditBox.h"
 
+#include <algorithm>
+
 #include "engine/core/DrawList.h"
 #include "engine/ui/TextMetrics.h"
 #include "engine/ui/Utf8.h"
@@ -57,6 +59,14 @@ void EditBox::refreshLabels() {
     m_placeholderLabel->setString(m_placeholder);
     m_label->setVisible(!m_text.empty());
     m_placeholderLabel->setVisible(m_text.empty());
+    layoutText();
+}
+
+void EditBox::layoutText() {
+    // A text wider than the box slides left so that its end (and the caret) stays in view.
+    const float room = m_contentSize.width - 2 * kTextMargin - kCaretWidth;
+    const float overflow = std::max(0.0f, m_label->getContentSize().width - room);
+    m_label->setPosition(Vec2(kTextMargin - overflow, m_contentSize.height / 2));
 }
 
 void EditBox::setText(const std::string& text) {
@@ -79,11 +89,13 @@ void EditBox::setFont(const std::string& name, float size) {
 void EditBox::setFontName(const std::string& name) {
     m_label->setFontName(name);
     m_placeholderLabel->setFontName(name);
+    layoutText();
 }
 
 void EditBox::setFontSize(float size) {
     m_label->setFontSize(size);
     m_placeholderLabel->setFontSize(size);
+    layoutText();
 }
 
 void EditBox::setFontColor(const Color3B& color) { m_label->setColor(color); }
@@ -170,7 +182,7 @@ void EditBox::drawAfterChildren(DrawList& list, const DrawState& state) const {
 }
 
 Rect EditBox::caretRect() const {
-    const float x = kTextMargin + (m_text.empty() ? 0 : m_label->getContentSize().width);
+    const float x = m_text.empty() ? kTextMargin : m_label->getPositionX() + m_label->getContentSize().width;
     const float height = m_label->fontSize() * kLineHeightFactor;
     return Rect(x, (m_contentSize.height - height) / 2, kCaretWidth, height);
 }

@@ -13,7 +13,8 @@
 // and cuts what is typed beyond it; setText keeps any text whole. Numeric and phone modes take
 // only what their keyboards have (digits; phone also "+*#"), decimal mode digits and one '.'.
 // With the password input flag every character shows as a dot. The placeholder shows, in its
-// own colour, while the text is empty.
+// own colour, while the text is empty. A text wider than the box slides left so that its end
+// stays in view; what lies outside the box is not drawn.
 #include <string>
 
 #include "engine/services/TextInput.h"
@@ -111,6 +112,7 @@ public:
 private:
     std::string acceptedByKeyboard(const std::string& typed) const;
     void refreshLabels();
+    void layoutText();
     void changeText(const std::string& text);
 
     Scale9Sprite* m_background = nullptr;   // children

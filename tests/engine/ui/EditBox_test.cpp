@@ -88,6 +88,13 @@ TEST_F(EditBoxTest, PlaceholderShowsInItsOwnColourWhileTheTextIsEmpty) {
     EXPECT_EQ(caret.rect, Rect(EditBox::kTextMargin + box->textLabel()->getContentSize().width, 13, 2, 24));
     EXPECT_EQ(caret.color, Color4B(224, 195, 251, 255));
     EXPECT_EQ(after.commands()[1].kind, DrawCommand::Kind::PopClip);
+    // A text too long for the box keeps its end and the caret in view.
+    box->setMaxLength(0);
+    stage().typeText(std::string(60, 'w'));
+    const float labelRight = box->textLabel()->getPositionX() + box->textLabel()->getContentSize().width;
+    EXPECT_LT(box->textLabel()->getPositionX(), 0);
+    EXPECT_FLOAT_EQ(labelRight, 380 - EditBox::kTextMargin - EditBox::kCaretWidth);
+    EXPECT_FLOAT_EQ(box->caretRect().origin.x, labelRight);
 }
 
 TEST_F(EditBoxTest, TypedTextFollowsTheMaximumLengthAndTheInputMode) {
