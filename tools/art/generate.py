@@ -24,11 +24,8 @@ from PIL import Image, ImageDraw  # noqa: E402
 PADDING = 2
 
 
-def pack(frames):
-    """Shelves, tallest frames first; returns placements and the texture size (multiple of 4)."""
-    area = sum((w + PADDING) * (h + PADDING) for _, (w, h), *_ in frames)
-    widest = max(w for _, (w, h), *_ in frames)
-    limit = max(widest, min(2048, int(math.sqrt(area * 1.15)) + 1))
+def pack_shelves(frames, limit):
+    """Shelves of at most limit pixels, tallest frames first."""
     order = sorted(frames, key=lambda f: (-f[1][1], -f[1][0], f[0]))
     x = y = shelf = used_w = 0
     placed = []
@@ -42,6 +39,21 @@ def pack(frames):
         shelf = max(shelf, h)
     round4 = lambda n: (n + 3) // 4 * 4  # noqa: E731
     return placed, (round4(used_w), round4(y + shelf))
+
+
+def pack(frames):
+    """The smallest texture of a few shelf widths (at most 2048 unless a frame is wider);
+    returns placements and the texture size (multiples of 4)."""
+    area = sum((w + PADDING) * (h + PADDING) for _, (w, h), *_ in frames)
+    widest = max(w for _, (w, h), *_ in frames)
+    limits = {widest, max(widest, min(2048, int(math.sqrt(area * 1.15)) + 1))}
+    limits.update(n * (widest + PADDING) for n in (2, 3) if n * (widest + PADDING) <= 2048)
+    best = None
+    for limit in sorted(limits):
+        placed, size = pack_shelves(frames, limit)
+        if max(size) <= max(2048, widest) and (best is None or size[0] * size[1] < best[1][0] * best[1][1]):
+            best = (placed, size)
+    return best or pack_shelves(frames, widest)
 
 
 def frame_index(name):

@@ -72,11 +72,9 @@ def caption(draw, box, text, fill=(255, 255, 255), largest=None, outline=(0, 0, 
 
 
 def vertical_gradient(size, top, bottom, alpha=255):
-    w, h = size
-    column = Image.new("RGBA", (1, 2))
-    column.putpixel((0, 0), tuple(top) + (alpha,))
-    column.putpixel((0, 1), tuple(bottom) + (alpha,))
-    return column.resize((w, h), Image.BILINEAR)
+    ramp = Image.linear_gradient("L").resize(size, Image.BILINEAR)  # 0 at the top, 255 at the bottom
+    return Image.composite(Image.new("RGBA", size, tuple(bottom) + (alpha,)),
+                           Image.new("RGBA", size, tuple(top) + (alpha,)), ramp)
 
 
 def rounded_mask(size, radius, ellipse=False):
@@ -132,15 +130,21 @@ def control(size, text, state, key, ellipse=False):
     return image
 
 
-def panel(size, text, state, key):
-    base = theme_of(key) or rgb(hue_of(key), 0.35, 0.35)
-    border = (255, 215, 0) if state == "s" or key.startswith("BT_Img_Sel") else shade(base, 2.2)
-    width = 6 if border == (255, 215, 0) else 3
+def panel(size, text, state, key, centred=False):
+    """A dialog or card panel: the title in a band at the top, or large in the middle."""
+    base = theme_of(key) or rgb(hue_of(text or key), 0.35, 0.35)
+    if state == "s":
+        base = shade(base, 1.3)
+    border = (255, 215, 0) if state == "s" else shade(base, 2.2)
+    width = 6 if state == "s" else 3
     image = filled_shape(size, shade(base, 1.3), shade(base, 0.7), border, alpha=235, border_width=width)
     d = ImageDraw.Draw(image)
     w, h = size
-    band = min(h, max(24, min(60, h // 5))) if h > 80 else h
-    caption(d, (8, 4, w - 8, band - 2 if h > 80 else h - 4), text, fill=(255, 240, 200))
+    if centred or h <= 80:
+        caption(d, (12, 8, w - 12, h - 8), text, fill=(255, 240, 200), largest=min(h * 0.6, 72))
+    else:
+        band = max(24, min(60, h // 5))
+        caption(d, (8, 4, w - 8, band - 2), text, fill=(255, 240, 200))
     return image
 
 
@@ -149,8 +153,10 @@ def shade_frame(size, key):
     w, h = size
     colour = (255, 255, 255) if "white" in key else (0, 0, 0)
     if "left" in key or "right" in key:
-        ramp = Image.linear_gradient("L").rotate(90 if "left" in key else -90).resize(size)
-        alpha = ramp.point(lambda v: v * 200 // 255)
+        # Opaque at its own edge, clear towards the middle.
+        ramp = Image.new("L", (2, 1))
+        ramp.putdata([200, 0] if "left" in key else [0, 200])
+        alpha = ramp.resize(size, Image.BILINEAR)
     else:
         alpha = Image.new("L", size, 200 if "white" in key else 150)
     image = Image.new("RGBA", size, colour + (0,))
@@ -357,7 +363,8 @@ DRAWERS = {
     "round": lambda s, t, st, k, i: control(s, t, st, _control_key(k), ellipse=True),
     "tag": lambda s, t, st, k, i: control(s, t, "n", k),
     "panel": lambda s, t, st, k, i: panel(s, t, st, k),
-    "selected": lambda s, t, st, k, i: panel(s, t, "s", k),
+    "selected": lambda s, t, st, k, i: panel(s, t, "s", k, centred=True),
+    "title": lambda s, t, st, k, i: panel(s, t, st, k, centred=True),
     "shade": lambda s, t, st, k, i: shade_frame(s, k),
     "text": lambda s, t, st, k, i: text_label(s, t, k),
     "chip": lambda s, t, st, k, i: chip(s, t, st, k),
