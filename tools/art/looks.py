@@ -143,7 +143,7 @@ def panel(size, text, state, key, centred=False):
     if centred or h <= 80:
         caption(d, (12, 8, w - 12, h - 8), text, fill=(255, 240, 200), largest=min(h * 0.6, 72))
     else:
-        band = max(24, min(60, h // 5))
+        band = max(30, min(64, h // 4))
         caption(d, (8, 4, w - 8, band - 2), text, fill=(255, 240, 200))
     return image
 
