@@ -128,13 +128,31 @@ class Output:
             backdrop.alpha_composite(image)
             backdrop.convert("RGB").save(path)
 
+    LIST = ".generated-files"
+
     def remove_stale(self):
-        """Files under the output folder the manifest no longer makes."""
-        for directory, _, files in os.walk(self.root):
-            for name in files:
-                path = os.path.normpath(os.path.join(directory, name))
-                if path not in self.written:
+        """Removes the files an earlier run wrote that this run did not (only those: the folder
+        may hold other files), then records this run's files."""
+        record = os.path.join(self.root, self.LIST)
+        if os.path.exists(record):
+            with open(record, encoding="utf-8") as f:
+                earlier = {os.path.normpath(os.path.join(self.root, line.rstrip("\n"))) for line in f if line.strip()}
+            for path in sorted(earlier - self.written):
+                if os.path.isfile(path):
                     os.remove(path)
+        listing = "".join(sorted(os.path.relpath(p, self.root) + "\n" for p in self.written))
+        with open(record, "w", encoding="utf-8") as f:
+            f.write(listing)
+
+
+def sheets_of(jobs, workers):
+    """The sheets drawn by a few processes (the same bytes as drawn one by one), or one by one
+    where processes cannot be started."""
+    try:
+        with ProcessPoolExecutor(max_workers=workers) as pool:
+            return list(pool.map(build_sheet, jobs))
+    except (OSError, NotImplementedError):
+        return [build_sheet(job) for job in jobs]
 
 
 def generate(manifest_path, out, previews=None, workers=2):
@@ -144,11 +162,10 @@ def generate(manifest_path, out, previews=None, workers=2):
     for plist_path in sorted(manifest["sheets"]):
         spec = manifest["sheets"][plist_path]
         jobs.append((plist_path, spec["texture"], manifest_io.sheet_frames(manifest, plist_path)))
-    with ProcessPoolExecutor(max_workers=workers) as pool:
-        for plist_path, texture_name, plist, texture in pool.map(build_sheet, jobs):
-            directory = os.path.dirname(plist_path)
-            output.write(plist_path, plist)
-            output.picture(os.path.join(directory, texture_name), texture)
+    for plist_path, texture_name, plist, texture in sheets_of(jobs, workers):
+        directory = os.path.dirname(plist_path)
+        output.write(plist_path, plist)
+        output.picture(os.path.join(directory, texture_name), texture)
     for item in manifest["images"]:
         output.picture(item["file"], background(tuple(item["size"]), item["caption"]))
     for item in manifest["card_sheets"]:

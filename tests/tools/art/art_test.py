@@ -134,9 +134,16 @@ class ArtTest(unittest.TestCase):
         self.assertLess(max(disabled) - min(disabled), 8)  # grey
         self.assertGreater(max(normal) - min(normal), 40)  # coloured
 
-    def test_a_second_run_writes_the_same_bytes(self):
+    def test_a_second_run_writes_the_same_bytes_and_removes_only_its_own_stale_files(self):
         with tempfile.TemporaryDirectory() as out:
+            for name in ("foreign.txt", "stale.png"):
+                with open(os.path.join(out, name), "w") as f:
+                    f.write("x")
+            with open(os.path.join(out, generate.Output.LIST), "w") as f:
+                f.write("stale.png\n")
             written = generate.generate(MANIFEST, out)
+            self.assertTrue(os.path.exists(os.path.join(out, "foreign.txt")))
+            self.assertFalse(os.path.exists(os.path.join(out, "stale.png")))
             self.assertGreater(len(written), 400)
             for path in sorted(written):
                 relative = os.path.relpath(path, out)
