@@ -78,6 +78,12 @@ class ArtTest(unittest.TestCase):
     def test_the_output_holds_what_the_manifest_lists(self):
         for relative in sorted(self.files | self.sounds):
             self.assertTrue(os.path.isfile(os.path.join(ART, relative)), relative)
+        for relative in sorted(self.sounds):
+            with open(os.path.join(ART, relative), "rb") as f:
+                sound = f.read()
+            # Whole MPEG-1 Layer III frames of 417 bytes (128 kbit/s, 44.1 kHz, mono).
+            self.assertEqual(len(sound) % 417, 0, relative)
+            self.assertTrue(all(sound[i:i + 4] == b"\xff\xfb\x90\xc0" for i in range(0, len(sound), 417)), relative)
         for sheet in sorted(self.manifest["sheets"]):
             with open(os.path.join(ART, sheet), "rb") as f:
                 plist = plistlib.load(f)
