@@ -61,8 +61,7 @@ def frame_index(name):
     return int(match.group(1)) if match else 0
 
 
-def build_sheet(job):
-    plist_path, texture_name, frames = job
+def draw_sheet(plist_path, texture_name, frames):
     names = [f[0] for f in frames]
     duplicates = {n for n in names if names.count(n) > 1}
     if duplicates:
@@ -73,7 +72,33 @@ def build_sheet(job):
         picture = looks.draw(look, frame_size, caption, state, name, frame_index(name))
         texture.alpha_composite(picture, (x, y))
     plist = containers.frame_plist([(f[0], x, y, f[1][0], f[1][1]) for f, x, y in placed], texture_name, size)
-    return plist_path, texture_name, plist, texture
+    texture_path = os.path.join(os.path.dirname(plist_path), texture_name)
+    return [(plist_path, plist, None), (texture_path, None, texture)]
+
+
+def draw_job(job):
+    """One job of the pool: [(relative path, bytes, picture)], the bytes encoded from the
+    picture here (off the main process) when the job drew one; the picture stays only for
+    previews of textures."""
+    kind, args, with_previews = job
+    if kind == "sheet":
+        files = draw_sheet(*args)
+    elif kind == "background":
+        files = [(args[0], None, background(*args[1:]))]
+    elif kind == "cards":
+        files = [(args[0], None, grids.card_sheet(args[1]))]
+    elif kind == "tiles":
+        files = [(args[0], None, grids.tile_sheet(args[1]))]
+    else:
+        files = [(args[0], None, grids.glyph_image(*args[1:]))]
+    out = []
+    for relative, data, picture in files:
+        if picture is not None:
+            data = encode(picture, relative)
+            keep = with_previews and relative.endswith(".pvr.ccz")
+            picture = picture if keep else None
+        out.append((relative, data, picture))
+    return out
 
 
 def background(size, caption):
@@ -119,14 +144,12 @@ class Output:
                 f.write(data)
         self.written.add(os.path.normpath(path))
 
-    def picture(self, relative, image):
-        self.write(relative, encode(image, relative))
-        if self.previews and relative.endswith(".pvr.ccz"):
-            path = os.path.join(self.previews, relative[:-len(".pvr.ccz")] + ".png")
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            backdrop = Image.new("RGBA", image.size, (96, 96, 110, 255))
-            backdrop.alpha_composite(image)
-            backdrop.convert("RGB").save(path)
+    def preview(self, relative, image):
+        path = os.path.join(self.previews, relative[:-len(".pvr.ccz")] + ".png")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        backdrop = Image.new("RGBA", image.size, (96, 96, 110, 255))
+        backdrop.alpha_composite(image)
+        backdrop.convert("RGB").save(path)
 
     LIST = ".generated-files"
 
@@ -145,36 +168,35 @@ class Output:
             f.write(listing)
 
 
-def sheets_of(jobs, workers):
-    """The sheets drawn by a few processes (the same bytes as drawn one by one), or one by one
-    where processes cannot be started."""
+def run_jobs(jobs, workers):
+    """The jobs run by a few processes (the same bytes as run one by one), or one by one where
+    processes cannot be started."""
     try:
         with ProcessPoolExecutor(max_workers=workers) as pool:
-            return list(pool.map(build_sheet, jobs))
+            return list(pool.map(draw_job, jobs))
     except (OSError, NotImplementedError):
-        return [build_sheet(job) for job in jobs]
+        return [draw_job(job) for job in jobs]
+
+
+def jobs_of(manifest, previews):
+    jobs = [("sheet", (plist, spec["texture"], manifest_io.sheet_frames(manifest, plist)), previews)
+            for plist, spec in sorted(manifest["sheets"].items())]
+    jobs += [("background", (item["file"], tuple(item["size"]), item["caption"]), False) for item in manifest["images"]]
+    jobs += [("cards", (item["file"], tuple(item["cell"])), False) for item in manifest["card_sheets"]]
+    jobs += [("tiles", (item["file"], tuple(item["cell"])), False) for item in manifest["tile_sheets"]]
+    jobs += [("glyphs", (item["file"], tuple(item["glyph"]), item["first"], item["count"], item["colour"],
+                         item.get("sign", "+")), False) for item in manifest["glyph_images"]]
+    return jobs
 
 
 def generate(manifest_path, out, previews=None, workers=2):
     manifest = manifest_io.load(manifest_path)
     output = Output(out, previews)
-    jobs = []
-    for plist_path in sorted(manifest["sheets"]):
-        spec = manifest["sheets"][plist_path]
-        jobs.append((plist_path, spec["texture"], manifest_io.sheet_frames(manifest, plist_path)))
-    for plist_path, texture_name, plist, texture in sheets_of(jobs, workers):
-        directory = os.path.dirname(plist_path)
-        output.write(plist_path, plist)
-        output.picture(os.path.join(directory, texture_name), texture)
-    for item in manifest["images"]:
-        output.picture(item["file"], background(tuple(item["size"]), item["caption"]))
-    for item in manifest["card_sheets"]:
-        output.picture(item["file"], grids.card_sheet(tuple(item["cell"])))
-    for item in manifest["tile_sheets"]:
-        output.picture(item["file"], grids.tile_sheet(tuple(item["cell"])))
-    for item in manifest["glyph_images"]:
-        output.picture(item["file"], grids.glyph_image(tuple(item["glyph"]), item["first"], item["count"],
-                                                       item["colour"], item.get("sign", "+")))
+    for files in run_jobs(jobs_of(manifest, bool(previews)), workers):
+        for relative, data, picture in files:
+            output.write(relative, data)
+            if picture is not None:
+                output.preview(relative, picture)
     mp3 = containers.silent_mp3()
     for path in manifest_io.sound_paths(manifest):
         output.write(path, mp3)
