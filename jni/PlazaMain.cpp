@@ -26,3 +26,5 @@ JNIEXPORT void JNICALL Java_com_io_kwel_PlazaRenderer_nativeOnDestroy(JNIEnv*, j
 // platform knows both; the desktop runner names them before the renderer starts.
 extern "C" JNIEXPORT void plat_set_resource_root(const char* directory) { appSetResourceRoot(directory); }
 extern "C" JNIEXPORT void plat_set_writable_path(const char* directory) { appSetWritablePath(directory); }
+// A folder looked up before the resource root (the desktop runner's generated art).
+extern "C" JNIEXPORT void plat_add_search_path(const char* directory) { appAddSearchPath(directory); }

@@ -16,6 +16,8 @@ packages=(
   libsqlite3-dev libsodium-dev        # the development hall's store and password hashing
   libssl-dev                          # MD5 oracle in tests, HTTPS test server
   openjdk-17-jdk-headless             # the host-bridge test under a real JVM
+  python3-pil fonts-noto-cjk          # the stand-in art generator and its Chinese captions
+  zlib1g-dev                          # the ".pvr.ccz" texture container
 )
 
 missing=()

@@ -57,3 +57,7 @@ bool appRunning() { return s_app != nullptr; }
 void appSetResourceRoot(const char* directory) { plat::FileUtils::getInstance()->setResourceRoot(directory); }
 
 void appSetWritablePath(const char* directory) { plat::FileUtils::getInstance()->setWritablePath(directory); }
+
+void appAddSearchPath(const char* directory) {
+    if (directory) plat::FileUtils::getInstance()->addSearchPath(directory);
+}

@@ -19,5 +19,7 @@ void appDestroy();
 // Resource root and writable directory of the platform layer.
 void appSetResourceRoot(const char* directory);
 void appSetWritablePath(const char* directory);
+// A resource folder looked up before the root (search paths in the order added).
+void appAddSearchPath(const char* directory);
 // Whether an application delegate exists (one per process at most).
 bool appRunning();

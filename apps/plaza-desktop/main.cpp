@@ -19,6 +19,7 @@ struct Options {
     int width = 1440;
     int height = 900;
     std::string resources = PLAZA_RESOURCE_DIR;
+    std::string art = PLAZA_ART_DIR;
     std::string data = PLAZA_DESKTOP_DATA_DIR;
     std::string library = PLAZA_LIBRARY_PATH;
 };
@@ -30,6 +31,7 @@ void usage() {
         "  --fps N         frames per second of the main loop (default 60)\n"
         "  --size WxH      surface size handed to the renderer (default 1440x900)\n"
         "  --resources DIR the app's resources (default the project's resources/)\n"
+        "  --art DIR       the generated art, looked up before the resources (default the build's)\n"
         "  --data DIR      where the client may write its stored settings\n"
         "  --library PATH  the client library to load (default the built libplaza.so)\n"
         "  --help          this text\n");
@@ -50,6 +52,8 @@ bool parse(int argc, char** argv, Options& options) {
             if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2) return false;
         } else if (arg == "--resources" && hasValue) {
             options.resources = argv[++i];
+        } else if (arg == "--art" && hasValue) {
+            options.art = argv[++i];
         } else if (arg == "--data" && hasValue) {
             options.data = argv[++i];
         } else if (arg == "--library" && hasValue) {
@@ -76,6 +80,7 @@ struct Library {
     Plain destroy = nullptr;
     SetPath setResourceRoot = nullptr;
     SetPath setWritablePath = nullptr;
+    SetPath addSearchPath = nullptr;
 
     template <class F>
     bool find(F& slot, const char* name) {
@@ -93,7 +98,8 @@ struct Library {
         return find(onLoad, "JNI_OnLoad") && find(init, "Java_com_io_kwel_PlazaRenderer_nativeInit") &&
                find(render, "Java_com_io_kwel_PlazaRenderer_nativeRender") &&
                find(destroy, "Java_com_io_kwel_PlazaRenderer_nativeOnDestroy") &&
-               find(setResourceRoot, "plat_set_resource_root") && find(setWritablePath, "plat_set_writable_path");
+               find(setResourceRoot, "plat_set_resource_root") && find(setWritablePath, "plat_set_writable_path") &&
+               find(addSearchPath, "plat_add_search_path");
     }
 };
 
@@ -110,6 +116,7 @@ int main(int argc, char** argv) {
 
     mkdir(options.data.c_str(), 0755);
     library.setResourceRoot(options.resources.c_str());
+    if (!options.art.empty()) library.addSearchPath(options.art.c_str());
     library.setWritablePath(options.data.c_str());
 
     // Library load (no Java VM on a desktop), renderer start, which launches the application.

@@ -60,8 +60,8 @@ TEST_F(ShellTest, RendererRestartRestoresGlStateWithoutASecondDelegate) {
 TEST_F(ShellTest, BackgroundStopsEverythingAndPausesOnlyTheMusic) {
     frames(1);
     auto* audio = plat::AudioEngine::getInstance();
-    audio->playBackgroundMusic("sounds/bgm.mp3", true);
-    audio->playEffect("sounds/click.mp3");
+    audio->playBackgroundMusic("sounds/baccarat/_bg_music.mp3", true);
+    audio->playEffect("sounds/_send_card.mp3");
     audio->clearLog();
     center()->clearPostLog();
 
@@ -90,7 +90,7 @@ TEST_F(ShellTest, ForegroundLeavesTheMusicPausedWhileTheSoundSwitchIsOff) {
     frames(1);
     auto* audio = plat::AudioEngine::getInstance();
     // What the sound helpers leave behind with the switch off: the music started and paused.
-    audio->playBackgroundMusic("sounds/bgm.mp3", true);
+    audio->playBackgroundMusic("sounds/baccarat/_bg_music.mp3", true);
     audio->pauseBackgroundMusic();
     struct SwitchBackOn {
         ~SwitchBackOn() { gGlobalUnits.m_bIsPlaySound = true; }

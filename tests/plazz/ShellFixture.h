@@ -14,6 +14,7 @@
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/TextureCache.h"
 #include "plazz/AppEntry.h"
+#include "tests/support/ProjectResources.h"
 
 class ShellTest : public ::testing::Test {
 protected:
@@ -24,12 +25,14 @@ protected:
         plat::AudioEngine::getInstance()->reset();
         plat::TextureCache::getInstance()->reset();
         plat::FileUtils::getInstance()->reset();
-        plat::FileUtils::getInstance()->setResourceRoot(PLAZA_SOURCE_DIR "/resources");
+        plaza::test::useProjectResources();
         plat::Application::resetCounters();
         appRendererStart(800, 480);
     }
 
     void TearDown() override {
+        // Every sound the client played is a file of the resources.
+        for (const std::string& path : plaza::test::missingPlayedSounds()) ADD_FAILURE() << "no sound file " << path;
         if (appRunning()) appDestroy();
         plat::resetEngineCore();
         plat::setLogEcho(true);

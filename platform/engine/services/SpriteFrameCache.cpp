@@ -78,7 +78,8 @@ Texture2D* textureFor(const std::string& path, const PValue& metadata) {
     if (FileUtils::getInstance()->isFileExist(path)) {
         if (Texture2D* texture = cache->addImage(path)) return texture;
     }
-    // The stand-in ships no image for most sheets: the texture has the size the sheet declares.
+    // No image file behind the sheet (a test sheet, missing art): the texture has the size the
+    // sheet declares.
     const Size size = sizeFromString(metadata["size"].asString());
     return cache->registerVirtual(path, static_cast<int>(size.width), static_cast<int>(size.height));
 }

@@ -32,7 +32,8 @@ private:
     int m_reloadCount = 0;
 };
 
-// Pixel size from the header of a PNG or JPEG image; false when the bytes are neither.
+// Pixel size from the header of a PNG or JPEG image or of a "CCZ!" texture container; false
+// when the bytes are none of these.
 bool imageSizeFromHeader(const unsigned char* bytes, size_t size, int& width, int& height);
 
 }  // namespace plat

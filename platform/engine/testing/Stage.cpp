@@ -64,6 +64,7 @@ Stage Stage::boot(DelegateFactory factory, StageOptions options) {
     const StageOptions& o = stage.m_options;
     FileUtils* files = FileUtils::getInstance();
     if (!o.resourceRoot.empty()) files->setResourceRoot(o.resourceRoot);
+    for (const std::string& path : o.searchPaths) files->addSearchPath(path);
     if (!o.writablePath.empty()) files->setWritablePath(o.writablePath);
     if (!o.settingsFile.empty()) SettingsStore::getInstance()->setFilePath(o.settingsFile);
     if (o.beforeLaunch) o.beforeLaunch();

@@ -45,6 +45,8 @@ struct StageOptions {
     float frameDt = 1.0f / 30;
     // Resource root and writable directory of the platform layer ("" leaves the defaults).
     std::string resourceRoot;
+    // Folders looked up before the root, in this order (the build's generated art).
+    std::vector<std::string> searchPaths;
     std::string writablePath;
     // File behind the stored settings ("" keeps the store in memory as the services decide).
     std::string settingsFile;

@@ -9,6 +9,7 @@
 namespace plat {
 namespace {
 
+using plat::testing::cczContainer;
 using plat::testing::jpegHeader;
 using plat::testing::pngHeader;
 
@@ -55,6 +56,26 @@ TEST_F(TextureCacheTest, MissingOrUnreadableImagesGiveNoneAndALogLine) {
     }
     EXPECT_EQ(capture.count("is not a PNG or JPEG"), 3u);
     EXPECT_EQ(cache.textureCount(), 0u);
+}
+
+TEST_F(TextureCacheTest, SizeOfATextureContainerComesFromItsCompressedHeader) {
+    addFile("vm_public/pub_game.pvr.ccz", cczContainer(96, 40));
+    Texture2D* texture = cache.addImage("vm_public/pub_game.pvr.ccz");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->pixelsWide(), 96);
+    EXPECT_EQ(texture->pixelsHigh(), 40);
+    EXPECT_FALSE(texture->isVirtual());
+
+    // Cut inside the compressed header, an enciphered container, a zero size: no texture.
+    const std::string whole = cczContainer(8, 8);
+    addFile("cut.pvr.ccz", whole.substr(0, 20));
+    addFile("enciphered.pvr.ccz", cczContainer(8, 8, "CCZp"));
+    addFile("empty.pvr.ccz", cczContainer(0, 8));
+    LogCapture capture;
+    for (const char* name : {"cut.pvr.ccz", "enciphered.pvr.ccz", "empty.pvr.ccz"}) {
+        EXPECT_EQ(cache.addImage(name), nullptr) << name;
+    }
+    EXPECT_EQ(capture.count("is not a PNG or JPEG"), 3u);
 }
 
 TEST_F(TextureCacheTest, KeysAreExactIncludingADoubleSlash) {

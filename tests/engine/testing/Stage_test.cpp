@@ -194,9 +194,12 @@ TEST(StageTest, EachStageStartsFromACleanEngine) {
     {
         StageOptions options;
         options.resourceRoot = "/tmp/plaza-stage-resources";
+        options.searchPaths = {"/tmp/plaza-stage-art"};
         int launchedAfterSetup = 0;
         options.beforeLaunch = [&] {
-            launchedAfterSetup = FileUtils::getInstance()->resourceRoot().rfind("/tmp/plaza-stage-resources", 0) == 0;
+            launchedAfterSetup = FileUtils::getInstance()->resourceRoot().rfind("/tmp/plaza-stage-resources", 0) == 0 &&
+                                 FileUtils::getInstance()->searchPaths() ==
+                                     std::vector<std::string>{"/tmp/plaza-stage-art/"};
         };
         Stage stage = Stage::boot([] { return std::make_unique<TinyApp>(); }, options);
         EXPECT_EQ(launchedAfterSetup, 1);
@@ -206,6 +209,7 @@ TEST(StageTest, EachStageStartsFromACleanEngine) {
     EXPECT_EQ(Director::getInstance()->runningScene(), nullptr);
     EXPECT_EQ(SpriteFrameCache::getInstance()->spriteFrameByName("light_on.png"), nullptr);
     EXPECT_EQ(FileUtils::getInstance()->resourceRoot(), defaultRoot);
+    EXPECT_TRUE(FileUtils::getInstance()->searchPaths().empty());
     Stage next = Stage::boot();
     EXPECT_EQ(next.frameCount(), 0u);
     EXPECT_EQ(Application::createdCount(), 0);
