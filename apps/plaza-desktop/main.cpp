@@ -1,6 +1,7 @@
 // plaza-desktop: runs the client library as the host app would. It loads libplaza.so, starts
 // the renderer, runs the main loop at 60 Hz in real time for a given time, then destroys the
-// application. Everything the client does shows in its log on stderr.
+// application. Everything the client does shows in its log on stderr. With --window it opens a
+// window of the surface size and plays the host's surface: pictures, touches, keys, life cycle.
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -8,13 +9,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
+
+#include "window/MainLoop.h"
+#include "window/TestPattern.h"
+#include "window/Window.h"
 
 namespace {
 
 struct Options {
     double seconds = 3;
+    bool secondsGiven = false;
+    bool window = false;
     int fps = 60;
     int width = 1440;
     int height = 900;
@@ -26,7 +34,8 @@ struct Options {
 void usage() {
     std::printf(
         "usage: plaza-desktop [options]\n"
-        "  --seconds S     run the main loop for S seconds (default 3)\n"
+        "  --seconds S     run the main loop for S seconds (default 3; with --window until closed)\n"
+        "  --window        show the app in a window; mouse and keyboard play the touch screen\n"
         "  --fps N         frames per second of the main loop (default 60)\n"
         "  --size WxH      surface size handed to the renderer (default 1440x900)\n"
         "  --resources DIR the app's resources (default the project's resources/)\n"
@@ -44,6 +53,9 @@ bool parse(int argc, char** argv, Options& options) {
             std::exit(0);
         } else if (arg == "--seconds" && hasValue) {
             options.seconds = std::atof(argv[++i]);
+            options.secondsGiven = true;
+        } else if (arg == "--window") {
+            options.window = true;
         } else if (arg == "--fps" && hasValue) {
             options.fps = std::atoi(argv[++i]);
         } else if (arg == "--size" && hasValue) {
@@ -68,6 +80,10 @@ struct Library {
     using Render = void (*)(void*, void*, float);
     using Plain = void (*)(void*, void*);
     using SetPath = void (*)(const char*);
+    using TouchAt = void (*)(int, float, float);
+    using TouchId = void (*)(int);
+    using Text = void (*)(const char*);
+    using Key = void (*)();
 
     void* handle = nullptr;
     OnLoad onLoad = nullptr;
@@ -76,6 +92,12 @@ struct Library {
     Plain destroy = nullptr;
     SetPath setResourceRoot = nullptr;
     SetPath setWritablePath = nullptr;
+    Plain pause = nullptr;
+    Plain resume = nullptr;
+    TouchAt touchBegan = nullptr, touchMoved = nullptr, touchEnded = nullptr;
+    TouchId touchCancelled = nullptr;
+    Text insertText = nullptr;
+    Key deleteBackward = nullptr, pressReturn = nullptr, keyBack = nullptr;
 
     template <class F>
     bool find(F& slot, const char* name) {
@@ -95,6 +117,33 @@ struct Library {
                find(destroy, "Java_com_io_kwel_PlazaRenderer_nativeOnDestroy") &&
                find(setResourceRoot, "plat_set_resource_root") && find(setWritablePath, "plat_set_writable_path");
     }
+
+    // The host's surface and keyboard: what the window needs beyond the headless run.
+    bool loadSurfaceInput() {
+        return find(pause, "Java_com_io_kwel_PlazaRenderer_nativeOnPause") &&
+               find(resume, "Java_com_io_kwel_PlazaRenderer_nativeOnResume") &&
+               find(touchBegan, "plat_touch_began") && find(touchMoved, "plat_touch_moved") &&
+               find(touchEnded, "plat_touch_ended") && find(touchCancelled, "plat_touch_cancelled") &&
+               find(insertText, "plat_insert_text") && find(deleteBackward, "plat_delete_backward") &&
+               find(pressReturn, "plat_press_return") && find(keyBack, "plat_key_back");
+    }
+
+    plat::window::AppCalls windowCalls() const {
+        plat::window::AppCalls app;
+        app.step = [this](float dt) { render(nullptr, nullptr, dt); };
+        app.touchBegan = touchBegan;
+        app.touchMoved = touchMoved;
+        app.touchEnded = touchEnded;
+        app.touchCancelled = touchCancelled;
+        app.insertText = [this](const std::string& utf8) { insertText(utf8.c_str()); };
+        app.deleteBackward = deleteBackward;
+        app.pressReturn = pressReturn;
+        app.backKey = keyBack;
+        app.enterBackground = [this] { pause(nullptr, nullptr); };
+        app.enterForeground = [this] { resume(nullptr, nullptr); };
+        app.destroy = [this] { destroy(nullptr, nullptr); };
+        return app;
+    }
 };
 
 }  // namespace
@@ -107,6 +156,17 @@ int main(int argc, char** argv) {
     }
     Library library;
     if (!library.load(options.library)) return 1;
+    if (options.window && !library.loadSurfaceInput()) return 1;
+    // On a device the surface exists before the renderer starts.
+    std::unique_ptr<plat::window::Window> window;
+    if (options.window) {
+        std::string error;
+        window = plat::window::Window::open("Plaza", options.width, options.height, error);
+        if (!window) {
+            std::fprintf(stderr, "plaza-desktop: cannot open the window: %s\n", error.c_str());
+            return 1;
+        }
+    }
 
     mkdir(options.data.c_str(), 0755);
     library.setResourceRoot(options.resources.c_str());
@@ -116,6 +176,18 @@ int main(int argc, char** argv) {
     const int version = library.onLoad(nullptr, nullptr);
     std::fprintf(stderr, "plaza-desktop: library loaded, JNI version 0x%x\n", version);
     library.init(nullptr, nullptr, options.width, options.height);
+
+    if (window) {
+        // The pictures the window shows.
+        const plat::window::FrameSource pictures = plat::window::testPattern(options.width, options.height);
+        const plat::window::AppCalls app = library.windowCalls();
+        const long turns = plat::window::runMainLoop(*window, app, pictures, options.fps,
+                                                     options.secondsGiven ? options.seconds : -1);
+        std::fprintf(stderr, "plaza-desktop: %ld frames run, %s\n", turns,
+                     window->isClosed() ? "the window was closed" : "destroying the application");
+        window->close(app);
+        return 0;
+    }
 
     const auto frame = std::chrono::duration<double>(1.0 / options.fps);
     const long frames = static_cast<long>(options.seconds * options.fps + 0.5);
