@@ -206,6 +206,9 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
     impl->height = height;
     // A click on a window without the focus is a tap too.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The pictures go to the window as they are, through the video driver's own framebuffer
+    // (no GL renderer, which would also re-create the window on the first picture).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                     SDL_WINDOW_SHOWN);
     if (!impl->window) {
