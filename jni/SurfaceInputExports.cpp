@@ -4,6 +4,7 @@
 #include <jni.h>
 
 #include "engine/base/Types.h"
+#include "engine/core/Director.h"
 #include "engine/core/SurfaceTouches.h"
 #include "engine/services/KeypadDispatcher.h"
 #include "engine/services/TextInput.h"
@@ -35,5 +36,8 @@ JNIEXPORT void plat_press_return() { plat::TextInputDispatcher::getInstance()->p
 
 // The device's back key.
 JNIEXPORT void plat_key_back() { plat::KeypadDispatcher::getInstance()->dispatchBack(); }
+
+// Whether the application ended itself (the host then finishes its activity).
+JNIEXPORT bool plat_app_ended() { return plat::Director::getInstance()->hasEnded(); }
 
 }  // extern "C"

@@ -84,6 +84,7 @@ struct Library {
     using TouchId = void (*)(int);
     using Text = void (*)(const char*);
     using Key = void (*)();
+    using Query = bool (*)();
 
     void* handle = nullptr;
     OnLoad onLoad = nullptr;
@@ -98,6 +99,7 @@ struct Library {
     TouchId touchCancelled = nullptr;
     Text insertText = nullptr;
     Key deleteBackward = nullptr, pressReturn = nullptr, keyBack = nullptr;
+    Query ended = nullptr;
 
     template <class F>
     bool find(F& slot, const char* name) {
@@ -125,7 +127,8 @@ struct Library {
                find(touchBegan, "plat_touch_began") && find(touchMoved, "plat_touch_moved") &&
                find(touchEnded, "plat_touch_ended") && find(touchCancelled, "plat_touch_cancelled") &&
                find(insertText, "plat_insert_text") && find(deleteBackward, "plat_delete_backward") &&
-               find(pressReturn, "plat_press_return") && find(keyBack, "plat_key_back");
+               find(pressReturn, "plat_press_return") && find(keyBack, "plat_key_back") &&
+               find(ended, "plat_app_ended");
     }
 
     plat::window::AppCalls windowCalls() const {
@@ -142,6 +145,7 @@ struct Library {
         app.enterBackground = [this] { pause(nullptr, nullptr); };
         app.enterForeground = [this] { resume(nullptr, nullptr); };
         app.destroy = [this] { destroy(nullptr, nullptr); };
+        app.hasEnded = ended;
         return app;
     }
 };

@@ -38,7 +38,8 @@ struct Window::Impl {
 
     ~Impl() {
         if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // SDL is this library's alone: all of it goes, the desktop bus connection it opened too.
+        SDL_Quit();
     }
 
     // Window coordinates to surface pixels (the window may have been given another size).
@@ -226,6 +227,10 @@ bool Window::runFrame(const AppCalls& app, const FrameSource& source, float dt) 
     if (m_impl->closed) return false;
     if (m_impl->minimised) return true;
     call(app.step, dt);
+    if (app.hasEnded && app.hasEnded()) {
+        m_impl->closeWindow(app);
+        return false;
+    }
     m_impl->present(source);
     return true;
 }

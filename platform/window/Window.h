@@ -24,6 +24,8 @@ struct AppCalls {
     std::function<void(const std::string& utf8)> insertText;
     std::function<void()> deleteBackward, pressReturn, backKey;
     std::function<void()> enterBackground, enterForeground, destroy;
+    // Whether the application ended itself (a quit from its own screens): the window closes.
+    std::function<bool()> hasEnded;
 };
 
 class Window {
@@ -37,7 +39,7 @@ public:
 
     // One main-loop step: the pending window events become calls, then, unless the window is
     // minimised, one step of dt and one picture from `source` on screen. False once the window
-    // is closed (the application was destroyed).
+    // is closed (the application was destroyed), by the player or by the application's own end.
     bool runFrame(const AppCalls& app, const FrameSource& source, float dt);
     // Closes as the player would: a touch still down is cancelled, the application destroyed.
     void close(const AppCalls& app);

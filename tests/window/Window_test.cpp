@@ -104,7 +104,9 @@ protected:
 
     void buildScene() {
         plat::Scene* scene = plat::Scene::create();
-        plat::MenuItem* item = plat::MenuItem::create([this](plat::Ref*) { ++taps; });
+        plat::MenuItem* item = plat::MenuItem::create([this](plat::Ref*) {
+            if (++taps == quitOnTap) plat::Director::getInstance()->end();
+        });
         item->setContentSize(plat::Size(kItemWidth, kItemHeight));
         item->setPosition(kItemX, kItemY);
         plat::Menu* menu = plat::Menu::create(item, nullptr);
@@ -130,6 +132,7 @@ protected:
         app.enterBackground = [this] { lifeCycle.push_back("background"); };
         app.enterForeground = [this] { lifeCycle.push_back("foreground"); };
         app.destroy = [this] { lifeCycle.push_back("destroy"); };
+        app.hasEnded = [] { return plat::Director::getInstance()->hasEnded(); };
         source = [this](std::vector<uint8_t>& rgba, int& w, int& h) {
             pattern(rgba, w, h);
             lastPicture = rgba;
@@ -166,6 +169,7 @@ protected:
     TextLog text;
     BackLog back;
     int taps = 0;
+    int quitOnTap = 0;  // the tap that ends the application (0: none)
 };
 
 TEST_F(WindowTest, AClickOnTheMenuItemRunsItsCallbackAndEachTurnShowsTheSourcesNewPicture) {
@@ -218,6 +222,14 @@ TEST_F(WindowTest, MinimisingSendsTheAppToTheBackgroundAndStopsItsFramesUntilRes
     ASSERT_TRUE(turnsUntil([&] { return !window->isMinimised(); }));
     EXPECT_GT(director->frameCount(), frames);
     EXPECT_EQ(lifeCycle, (std::vector<std::string>{"background", "foreground"}));
+}
+
+TEST_F(WindowTest, AnApplicationThatEndsItselfClosesTheWindow) {
+    quitOnTap = 2;
+    for (int i = 0; i < 2; ++i) x->click(id, surfaceX(kItemX), surfaceY(kItemY));
+    ASSERT_TRUE(turnsUntil([&] { return window->isClosed(); }));
+    EXPECT_EQ(taps, 2);
+    EXPECT_EQ(lifeCycle, (std::vector<std::string>{"destroy"}));
 }
 
 TEST_F(WindowTest, ClosingTheWindowCancelsTheTouchDownAndDestroysTheAppOnce) {
