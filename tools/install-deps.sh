@@ -17,7 +17,7 @@ packages=(
   libssl-dev                          # MD5 oracle in tests, HTTPS test server
   openjdk-17-jdk-headless             # the host-bridge test under a real JVM
   libsdl2-dev                         # the desktop runner's window (--window)
-  xvfb xauth                          # the window's tests: a private X server
+  xvfb                                # the window's tests: a private X server
   libx11-dev libxtst-dev              # the window's tests: clicks, keys and pixels through the X server
   libpng-dev                          # the window's tests: what the window showed, as PNG
 )

@@ -33,6 +33,7 @@ struct Window::Impl {
     bool closed = false;
     bool minimised = false;
     bool touchDown = false;
+    bool badPicture = false;
     std::vector<uint8_t> rgba;
     std::vector<uint32_t> opaque;
 
@@ -164,10 +165,15 @@ void Window::Impl::present(const FrameSource& source) {
     int w = 0, h = 0;
     source(rgba, w, h);
     if (w <= 0 || h <= 0 || rgba.size() != static_cast<size_t>(w) * h * 4) {
-        std::fprintf(stderr, "window: the frame source gave no picture of its size (%dx%d, %zu bytes)\n", w, h,
-                     rgba.size());
+        // The last good picture stays; said once until a good one comes, not at every frame.
+        if (!badPicture) {
+            std::fprintf(stderr, "window: the frame source gave no picture of its size (%dx%d, %zu bytes)\n", w,
+                         h, rgba.size());
+        }
+        badPicture = true;
         return;
     }
+    badPicture = false;
     opaque.resize(static_cast<size_t>(w) * h);
     for (size_t i = 0; i < opaque.size(); ++i) opaque[i] = overBlack(&rgba[i * 4]);
 

@@ -38,8 +38,10 @@ public:
     Window& operator=(const Window&) = delete;
 
     // One main-loop step: the pending window events become calls, then, unless the window is
-    // minimised, one step of dt and one picture from `source` on screen. False once the window
-    // is closed (the application was destroyed), by the player or by the application's own end.
+    // minimised, one step of dt and one picture from `source` on screen, stretched over the
+    // window when its size differs (a picture of the wrong byte count is dropped and the last
+    // one stays). False once the window is closed (the application was destroyed), by the
+    // player or by the application's own end.
     bool runFrame(const AppCalls& app, const FrameSource& source, float dt);
     // Closes as the player would: a touch still down is cancelled, the application destroyed.
     void close(const AppCalls& app);

@@ -6,6 +6,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -187,6 +188,59 @@ TEST_F(WindowTest, AClickOnTheMenuItemRunsItsCallbackAndEachTurnShowsTheSourcesN
     EXPECT_TRUE(firstPicture != lastPicture) << "the test pattern did not move";
     EXPECT_TRUE(second == lastPicture) << "the next turn's picture is not on screen";
     writePng(::testing::TempDir() + "window_shown.png", second, kSurfaceWidth, kSurfaceHeight);
+}
+
+// Four solid quarters: red, green / blue, half-transparent white (over black: grey).
+void quarters(std::vector<uint8_t>& rgba, int width, int height) {
+    rgba.resize(static_cast<size_t>(width) * height * 4);
+    for (int py = 0; py < height; ++py) {
+        for (int px = 0; px < width; ++px) {
+            const int quarter = (py < height / 2 ? 0 : 2) + (px < width / 2 ? 0 : 1);
+            static const uint8_t colours[4][4] = {
+                {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 128}};
+            std::copy(colours[quarter], colours[quarter] + 4, &rgba[(static_cast<size_t>(py) * width + px) * 4]);
+        }
+    }
+}
+
+TEST_F(WindowTest, APictureOfAnotherSizeFillsTheWindowAndABrokenPictureKeepsTheLastOne) {
+    // A table's picture at its design resolution, on the hall's surface.
+    source = [](std::vector<uint8_t>& rgba, int& w, int& h) {
+        w = static_cast<int>(kDesignWidth);
+        h = static_cast<int>(kDesignHeight);
+        quarters(rgba, w, h);
+    };
+    turns(1);
+    const std::vector<uint8_t> scaled = shown();
+    ASSERT_FALSE(scaled.empty());
+    const auto colourAt = [&](int px, int py) {
+        const uint8_t* p = &scaled[(static_cast<size_t>(py) * kSurfaceWidth + px) * 4];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    const int w = kSurfaceWidth, h = kSurfaceHeight;
+    EXPECT_EQ(colourAt(0, 0), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(colourAt(w / 2 - 2, h / 2 - 2), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(colourAt(w / 2 + 2, h / 2 - 2), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(colourAt(w - 1, 0), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(colourAt(0, h - 1), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(colourAt(w - 1, h - 1), (std::vector<int>{128, 128, 128}));
+    writePng(::testing::TempDir() + "window_scaled.png", scaled, kSurfaceWidth, kSurfaceHeight);
+
+    const struct {
+        const char* name;
+        int width, height;
+        size_t bytes;
+    } broken[] = {{"no size", 0, 0, 0}, {"negative", -4, 4, 64}, {"too few bytes", 16, 16, 100}};
+    for (const auto& b : broken) {
+        SCOPED_TRACE(b.name);
+        source = [&b](std::vector<uint8_t>& rgba, int& bw, int& bh) {
+            bw = b.width;
+            bh = b.height;
+            rgba.assign(b.bytes, 7);
+        };
+        EXPECT_TRUE(window->runFrame(app, source, 1.0f / 60));
+        EXPECT_TRUE(shown() == scaled);
+    }
 }
 
 TEST_F(WindowTest, ADragIsOneTouchFromPressToReleaseAndReleasingOffTheItemDoesNotActivateIt) {
