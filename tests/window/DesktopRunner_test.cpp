@@ -96,7 +96,10 @@ protected:
         x = std::make_unique<XClient>(server->display());
         ASSERT_TRUE(x->connected());
     }
-    std::string outputFile(const char* name) const { return ::testing::TempDir() + name; }
+    // Per process, so that runs side by side keep to their own files.
+    std::string outputFile(const char* name) const {
+        return ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
+    }
 
     std::unique_ptr<testsupport::XvfbServer> server;
     std::unique_ptr<XClient> x;

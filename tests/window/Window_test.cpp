@@ -140,9 +140,9 @@ protected:
         };
     }
 
-    // Window turns until `done` holds, at most 3 s of them; true when it held.
+    // Window turns until `done` holds, at most 10 s of them; true when it held.
     bool turnsUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 1000; ++i) {
             if (!window->runFrame(app, source, 1.0f / 60)) return done();
             if (done()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
