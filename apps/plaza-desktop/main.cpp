@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "WindowCalls.h"
 #include "window/MainLoop.h"
 #include "window/TestPattern.h"
 #include "window/Window.h"
@@ -80,11 +81,6 @@ struct Library {
     using Render = void (*)(void*, void*, float);
     using Plain = void (*)(void*, void*);
     using SetPath = void (*)(const char*);
-    using TouchAt = void (*)(int, float, float);
-    using TouchId = void (*)(int);
-    using Text = void (*)(const char*);
-    using Key = void (*)();
-    using Query = bool (*)();
 
     void* handle = nullptr;
     OnLoad onLoad = nullptr;
@@ -93,13 +89,6 @@ struct Library {
     Plain destroy = nullptr;
     SetPath setResourceRoot = nullptr;
     SetPath setWritablePath = nullptr;
-    Plain pause = nullptr;
-    Plain resume = nullptr;
-    TouchAt touchBegan = nullptr, touchMoved = nullptr, touchEnded = nullptr;
-    TouchId touchCancelled = nullptr;
-    Text insertText = nullptr;
-    Key deleteBackward = nullptr, pressReturn = nullptr, keyBack = nullptr;
-    Query ended = nullptr;
 
     template <class F>
     bool find(F& slot, const char* name) {
@@ -119,35 +108,6 @@ struct Library {
                find(destroy, "Java_com_io_kwel_PlazaRenderer_nativeOnDestroy") &&
                find(setResourceRoot, "plat_set_resource_root") && find(setWritablePath, "plat_set_writable_path");
     }
-
-    // The host's surface and keyboard: what the window needs beyond the headless run.
-    bool loadSurfaceInput() {
-        return find(pause, "Java_com_io_kwel_PlazaRenderer_nativeOnPause") &&
-               find(resume, "Java_com_io_kwel_PlazaRenderer_nativeOnResume") &&
-               find(touchBegan, "plat_touch_began") && find(touchMoved, "plat_touch_moved") &&
-               find(touchEnded, "plat_touch_ended") && find(touchCancelled, "plat_touch_cancelled") &&
-               find(insertText, "plat_insert_text") && find(deleteBackward, "plat_delete_backward") &&
-               find(pressReturn, "plat_press_return") && find(keyBack, "plat_key_back") &&
-               find(ended, "plat_app_ended");
-    }
-
-    plat::window::AppCalls windowCalls() const {
-        plat::window::AppCalls app;
-        app.step = [this](float dt) { render(nullptr, nullptr, dt); };
-        app.touchBegan = touchBegan;
-        app.touchMoved = touchMoved;
-        app.touchEnded = touchEnded;
-        app.touchCancelled = touchCancelled;
-        app.insertText = [this](const std::string& utf8) { insertText(utf8.c_str()); };
-        app.deleteBackward = deleteBackward;
-        app.pressReturn = pressReturn;
-        app.backKey = keyBack;
-        app.enterBackground = [this] { pause(nullptr, nullptr); };
-        app.enterForeground = [this] { resume(nullptr, nullptr); };
-        app.destroy = [this] { destroy(nullptr, nullptr); };
-        app.hasEnded = ended;
-        return app;
-    }
 };
 
 }  // namespace
@@ -160,7 +120,8 @@ int main(int argc, char** argv) {
     }
     Library library;
     if (!library.load(options.library)) return 1;
-    if (options.window && !library.loadSurfaceInput()) return 1;
+    plat::window::AppCalls windowCalls;
+    if (options.window && !loadWindowCalls(library.handle, windowCalls)) return 1;
     // On a device the surface exists before the renderer starts.
     std::unique_ptr<plat::window::Window> window;
     if (options.window) {
@@ -184,12 +145,11 @@ int main(int argc, char** argv) {
     if (window) {
         // The pictures the window shows.
         const plat::window::FrameSource pictures = plat::window::testPattern(options.width, options.height);
-        const plat::window::AppCalls app = library.windowCalls();
-        const long turns = plat::window::runMainLoop(*window, app, pictures, options.fps,
+        const long turns = plat::window::runMainLoop(*window, windowCalls, pictures, options.fps,
                                                      options.secondsGiven ? options.seconds : -1);
         std::fprintf(stderr, "plaza-desktop: %ld frames run, %s\n", turns,
                      window->isClosed() ? "the window was closed" : "destroying the application");
-        window->close(app);
+        window->close(windowCalls);
         return 0;
     }
 
