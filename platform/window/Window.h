@@ -3,7 +3,8 @@
 // source at the surface size and turns the mouse, the keyboard and the window's own events
 // into the calls a device's platform layer makes into the engine. It knows nothing of the
 // engine: the caller wires the calls (the desktop runner to the library's exports, tests to
-// the engine directly). Main loop thread only; SDL stays inside this library.
+// the engine directly). Main loop thread only; SDL stays inside this library, and one window
+// is open at a time (it starts SDL and quits it when it goes).
 #include <cstdint>
 #include <functional>
 #include <memory>
