@@ -17,11 +17,20 @@ void call(const F& f, Args&&... args) {
     if (f) f(std::forward<Args>(args)...);
 }
 
+// c · a / 255, rounded, for c and a in 0..255 (exact, without a division).
+inline uint32_t scale(uint32_t c, uint32_t a) {
+    const uint32_t t = c * a + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
 // Straight RGBA over the black of an empty surface, as 0xAARRGGBB words (alpha opaque).
-uint32_t overBlack(const uint8_t* rgba) {
-    const unsigned a = rgba[3];
-    const auto channel = [a](unsigned c) { return (c * a + 127) / 255; };
-    return 0xff000000u | channel(rgba[0]) << 16 | channel(rgba[1]) << 8 | channel(rgba[2]);
+// Branch-free, so that the compiler vectorises it (opaque pixels come out unchanged).
+void overBlack(const uint8_t* rgba, uint32_t* out, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = rgba + i * 4;
+        const uint32_t a = p[3];
+        out[i] = 0xff000000u | scale(p[0], a) << 16 | scale(p[1], a) << 8 | scale(p[2], a);
+    }
 }
 
 }  // namespace
@@ -174,24 +183,38 @@ void Window::Impl::present(const FrameSource& source) {
         return;
     }
     badPicture = false;
-    opaque.resize(static_cast<size_t>(w) * h);
-    for (size_t i = 0; i < opaque.size(); ++i) opaque[i] = overBlack(&rgba[i * 4]);
-
     SDL_Surface* screen = SDL_GetWindowSurface(window);
-    SDL_Surface* picture =
-        SDL_CreateRGBSurfaceWithFormatFrom(opaque.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (!screen || !picture) {
+    if (!screen) {
         std::fprintf(stderr, "window: no surface to draw on: %s\n", SDL_GetError());
-        if (picture) SDL_FreeSurface(picture);
         return;
     }
-    SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
-    if (w == screen->w && h == screen->h) {
-        SDL_BlitSurface(picture, nullptr, screen, nullptr);
+    const bool sameSize = w == screen->w && h == screen->h;
+    const Uint32 format = screen->format->format;
+    if (sameSize && (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888)) {
+        // The usual case: straight into the window's framebuffer, row by row.
+        if (SDL_MUSTLOCK(screen)) SDL_LockSurface(screen);
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch);
+            overBlack(&rgba[static_cast<size_t>(y) * w * 4], row, static_cast<size_t>(w));
+        }
+        if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
     } else {
-        SDL_BlitScaled(picture, nullptr, screen, nullptr);
+        opaque.resize(static_cast<size_t>(w) * h);
+        overBlack(rgba.data(), opaque.data(), opaque.size());
+        SDL_Surface* picture =
+            SDL_CreateRGBSurfaceWithFormatFrom(opaque.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!picture) {
+            std::fprintf(stderr, "window: no picture surface: %s\n", SDL_GetError());
+            return;
+        }
+        SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
+        if (sameSize) {
+            SDL_BlitSurface(picture, nullptr, screen, nullptr);
+        } else {
+            SDL_BlitScaled(picture, nullptr, screen, nullptr);
+        }
+        SDL_FreeSurface(picture);
     }
-    SDL_FreeSurface(picture);
     SDL_UpdateWindowSurface(window);
 }
 
