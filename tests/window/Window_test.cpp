@@ -243,6 +243,40 @@ TEST_F(WindowTest, APictureOfAnotherSizeFillsTheWindowAndABrokenPictureKeepsTheL
     }
 }
 
+TEST_F(WindowTest, StraightAlphaShowsOverBlackAtTheSurfaceSizeAndStretched) {
+    // Five vertical bands of the colour (200, 100, 50) at these alphas.
+    const int alphas[] = {0, 1, 128, 254, 255};
+    const struct {
+        const char* name;
+        int width, height;
+    } sizes[] = {{"surface size", kSurfaceWidth, kSurfaceHeight},
+                 {"design size", static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight)}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.name);
+        source = [&](std::vector<uint8_t>& rgba, int& w, int& h) {
+            w = size.width;
+            h = size.height;
+            rgba.resize(static_cast<size_t>(w) * h * 4);
+            for (int py = 0; py < h; ++py) {
+                for (int px = 0; px < w; ++px) {
+                    uint8_t* p = &rgba[(static_cast<size_t>(py) * w + px) * 4];
+                    p[0] = 200, p[1] = 100, p[2] = 50, p[3] = static_cast<uint8_t>(alphas[px * 5 / w]);
+                }
+            }
+        };
+        turns(1);
+        const std::vector<uint8_t> pixels = shown();
+        ASSERT_FALSE(pixels.empty());
+        for (int band = 0; band < 5; ++band) {
+            const int px = (2 * band + 1) * kSurfaceWidth / 10;
+            const uint8_t* p = &pixels[(static_cast<size_t>(kSurfaceHeight / 2) * kSurfaceWidth + px) * 4];
+            const auto over = [&](int c) { return (c * alphas[band] + 127) / 255; };
+            EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}), (std::vector<int>{over(200), over(100), over(50)}))
+                << "alpha " << alphas[band];
+        }
+    }
+}
+
 TEST_F(WindowTest, ADragIsOneTouchFromPressToReleaseAndReleasingOffTheItemDoesNotActivateIt) {
     x->moveTo(id, surfaceX(kItemX), surfaceY(kItemY));
     x->press();
