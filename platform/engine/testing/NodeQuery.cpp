@@ -4,6 +4,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/ui/LabelProtocol.h"
+#include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/Sprite.h"
 
 namespace plat::test {
@@ -25,6 +26,13 @@ std::string number(float value) {
     return text;
 }
 
+// The frame (or image file) a sprite or nine-slice sprite shows; "" for other nodes.
+std::string frameShown(const Node* node) {
+    if (const auto* sprite = dynamic_cast<const Sprite*>(node)) return sprite->spriteFrameName();
+    if (const auto* nineSlice = dynamic_cast<const Scale9Sprite*>(node)) return nineSlice->spriteFrameName();
+    return "";
+}
+
 void dumpNode(const Node* node, int depth, std::string& out) {
     out.append(static_cast<size_t>(depth) * 2, ' ');
     out += node->className();
@@ -34,10 +42,8 @@ void dumpNode(const Node* node, int depth, std::string& out) {
     out += " pos=(" + number(node->getPositionX()) + "," + number(node->getPositionY()) + ")";
     const Size& size = node->getContentSize();
     if (size.width != 0 || size.height != 0) out += " size=" + number(size.width) + "x" + number(size.height);
-    if (const auto* sprite = dynamic_cast<const Sprite*>(node)) {
-        const std::string frame = sprite->spriteFrameName();
-        if (!frame.empty()) out += " frame=\"" + frame + "\"";
-    }
+    const std::string frame = frameShown(node);
+    if (!frame.empty()) out += " frame=\"" + frame + "\"";
     if (const auto* label = dynamic_cast<const LabelProtocol*>(node)) out += " text=\"" + label->getString() + "\"";
     if (!node->isVisible()) out += " hidden";
     out += "\n";

@@ -17,6 +17,7 @@
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/SettingsStore.h"
 #include "engine/services/SpriteFrameCache.h"
+#include "engine/services/TextInput.h"
 #include "engine/services/TextureCache.h"
 #include "engine/services/Touch.h"
 #include "engine/services/TouchDispatcher.h"
@@ -168,6 +169,17 @@ void Stage::drag(const Vec2& from, const Vec2& to, int steps) {
 }
 
 int Stage::back() { return KeypadDispatcher::getInstance()->dispatchBack(); }
+
+bool Stage::typeText(const std::string& utf8) { return TextInputDispatcher::getInstance()->insertText(utf8); }
+
+bool Stage::type(const Node* box, const std::string& utf8) {
+    tapNode(box);
+    return typeText(utf8);
+}
+
+bool Stage::pressBackspace() { return TextInputDispatcher::getInstance()->deleteBackward(); }
+
+bool Stage::pressReturn() { return TextInputDispatcher::getInstance()->pressReturn(); }
 
 // --- life cycle ----------------------------------------------------------------------------------
 

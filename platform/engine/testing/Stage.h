@@ -97,6 +97,13 @@ public:
     void drag(const Vec2& from, const Vec2& to, int steps = 5);
     // The device back key; returns the number of delegates reached.
     int back();
+    // The platform keyboard, through the text-input dispatcher to the focused edit box (tap the
+    // box first); false when no box holds the focus.
+    bool typeText(const std::string& utf8);
+    // Taps the box (the centre of its world bounding box), then types into the focused box.
+    bool type(const Node* box, const std::string& utf8);
+    bool pressBackspace();
+    bool pressReturn();
 
     // --- life cycle -----------------------------------------------------------------------------
     void background();

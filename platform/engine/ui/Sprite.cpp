@@ -1,9 +1,8 @@
 #include "engine/ui/Sprite.h"
 
 #include "engine/base/Log.h"
-#include "engine/services/FileUtils.h"
 #include "engine/services/SpriteFrameCache.h"
-#include "engine/services/TextureCache.h"
+#include "engine/ui/ImageFile.h"
 #include "engine/ui/SpriteBatchNode.h"
 
 namespace plat {
@@ -15,14 +14,6 @@ Sprite* placeholder(const char* function, const std::string& requested, const ch
     Sprite* sprite = createNode<Sprite>();
     sprite->becomePlaceholder(requested);
     return sprite;
-}
-
-// The texture cached under the name or made from that image file; null when it is neither.
-Texture2D* textureOfFile(const std::string& file) {
-    if (file.empty()) return nullptr;
-    if (Texture2D* cached = TextureCache::getInstance()->textureForKey(file)) return cached;
-    if (!FileUtils::getInstance()->isFileExist(file)) return nullptr;
-    return TextureCache::getInstance()->addImage(file);
 }
 
 }  // namespace
@@ -37,14 +28,14 @@ Sprite::~Sprite() {
 Sprite* Sprite::create() { return createNode<Sprite>(); }
 
 Sprite* Sprite::create(const std::string& file) {
-    if (Texture2D* texture = textureOfFile(file)) return createWithTexture(texture);
+    if (Texture2D* texture = textureOfImageFile(file)) return createWithTexture(texture);
     if (SpriteFrame* frame = SpriteFrameCache::getInstance()->spriteFrameByName(file))
         return createWithSpriteFrame(frame);
     return placeholder("create", file, "image file or sprite frame");
 }
 
 Sprite* Sprite::create(const std::string& file, const Rect& rect) {
-    if (Texture2D* texture = textureOfFile(file)) return createWithTexture(texture, rect);
+    if (Texture2D* texture = textureOfImageFile(file)) return createWithTexture(texture, rect);
     return placeholder("create", file, "image file");
 }
 
