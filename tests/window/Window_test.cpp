@@ -22,6 +22,7 @@
 #include "engine/services/KeypadDispatcher.h"
 #include "engine/services/TextInput.h"
 #include "engine/testing/Stage.h"
+#include "engine/ui/EditBox.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
 #include "tests/support/XvfbServer.h"
@@ -41,6 +42,8 @@ constexpr float kDesignWidth = 960;
 constexpr float kDesignHeight = 640;
 // The menu item, in design coordinates: centre and size.
 constexpr float kItemX = 240, kItemY = 480, kItemWidth = 120, kItemHeight = 60;
+// The edit box, centre and size.
+constexpr float kBoxX = 720, kBoxY = 160, kBoxWidth = 300, kBoxHeight = 50;
 
 // Design point to surface pixel (exact fit, origin top-left).
 int surfaceX(float designX) { return static_cast<int>(designX * kSurfaceWidth / kDesignWidth); }
@@ -113,6 +116,9 @@ protected:
         plat::Menu* menu = plat::Menu::create(item, nullptr);
         menu->setPosition(0, 0);
         scene->addChild(menu);
+        box = plat::EditBox::create(plat::Size(kBoxWidth, kBoxHeight), nullptr);
+        box->setPosition(kBoxX, kBoxY);
+        scene->addChild(box);
         plat::Director::getInstance()->runWithScene(scene);
         stage->frame();
     }
@@ -169,6 +175,7 @@ protected:
     std::vector<std::string> lifeCycle;
     TextLog text;
     BackLog back;
+    plat::EditBox* box = nullptr;
     int taps = 0;
     int quitOnTap = 0;  // the tap that ends the application (0: none)
 };
@@ -297,6 +304,17 @@ TEST_F(WindowTest, TheKeyboardTypesIntoTheFocusedDelegateAndEscapeIsTheBackKey) 
     ASSERT_TRUE(turnsUntil([&] { return back.backs > 0; })) << "the keys never reached the window";
     EXPECT_EQ(text.lines, (std::vector<std::string>{"text a", "text \xe4\xb8\xad", "backspace", "return"}));
     EXPECT_EQ(back.backs, 1);
+}
+
+TEST_F(WindowTest, AClickedEditBoxTakesTheKeyboardsText) {
+    x->click(id, surfaceX(kBoxX), surfaceY(kBoxY));
+    ASSERT_TRUE(turnsUntil([&] { return plat::TextInputDispatcher::getInstance()->focused() == box; }));
+    const unsigned long keys[] = {XK_a, XK_b, XK_BackSpace, 0x1004e2d, XK_Return};  // U+4E2D
+    for (unsigned long key : keys) x->typeKey(key);
+    ASSERT_TRUE(turnsUntil([] { return !plat::TextInputDispatcher::getInstance()->isKeyboardShown(); }))
+        << "return never ended the editing";
+    EXPECT_EQ(box->getText(), "a\xe4\xb8\xad");
+    EXPECT_TRUE(text.lines.empty());  // the box held the focus
 }
 
 TEST_F(WindowTest, MinimisingSendsTheAppToTheBackgroundAndStopsItsFramesUntilRestored) {
