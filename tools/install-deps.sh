@@ -18,6 +18,10 @@ packages=(
   openjdk-17-jdk-headless             # the host-bridge test under a real JVM
   python3-pil fonts-noto-cjk          # the stand-in art generator and its Chinese captions
   zlib1g-dev                          # the ".pvr.ccz" texture container
+  libsdl2-dev                         # the desktop runner's window (--window)
+  xvfb                                # the window's tests: a private X server
+  libx11-dev libxtst-dev              # the window's tests: clicks, keys and pixels through the X server
+  libpng-dev                          # the window's tests: what the window showed, as PNG
 )
 
 missing=()

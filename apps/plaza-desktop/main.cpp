@@ -1,6 +1,7 @@
 // plaza-desktop: runs the client library as the host app would. It loads libplaza.so, starts
 // the renderer, runs the main loop at 60 Hz in real time for a given time, then destroys the
-// application. Everything the client does shows in its log on stderr.
+// application. Everything the client does shows in its log on stderr. With --window it opens a
+// window of the surface size and plays the host's surface: pictures, touches, keys, life cycle.
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -8,13 +9,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
+
+#include "WindowCalls.h"
+#include "window/MainLoop.h"
+#include "window/TestPattern.h"
+#include "window/Window.h"
 
 namespace {
 
 struct Options {
     double seconds = 3;
+    bool secondsGiven = false;
+    bool window = false;
     int fps = 60;
     int width = 1440;
     int height = 900;
@@ -27,7 +36,8 @@ struct Options {
 void usage() {
     std::printf(
         "usage: plaza-desktop [options]\n"
-        "  --seconds S     run the main loop for S seconds (default 3)\n"
+        "  --seconds S     run the main loop for S seconds (default 3; with --window until closed)\n"
+        "  --window        show the app in a window; mouse and keyboard play the touch screen\n"
         "  --fps N         frames per second of the main loop (default 60)\n"
         "  --size WxH      surface size handed to the renderer (default 1440x900)\n"
         "  --resources DIR the app's resources (default the project's resources/)\n"
@@ -46,6 +56,9 @@ bool parse(int argc, char** argv, Options& options) {
             std::exit(0);
         } else if (arg == "--seconds" && hasValue) {
             options.seconds = std::atof(argv[++i]);
+            options.secondsGiven = true;
+        } else if (arg == "--window") {
+            options.window = true;
         } else if (arg == "--fps" && hasValue) {
             options.fps = std::atoi(argv[++i]);
         } else if (arg == "--size" && hasValue) {
@@ -113,6 +126,18 @@ int main(int argc, char** argv) {
     }
     Library library;
     if (!library.load(options.library)) return 1;
+    plat::window::AppCalls windowCalls;
+    if (options.window && !loadWindowCalls(library.handle, windowCalls)) return 1;
+    // On a device the surface exists before the renderer starts.
+    std::unique_ptr<plat::window::Window> window;
+    if (options.window) {
+        std::string error;
+        window = plat::window::Window::open("Plaza", options.width, options.height, error);
+        if (!window) {
+            std::fprintf(stderr, "plaza-desktop: cannot open the window: %s\n", error.c_str());
+            return 1;
+        }
+    }
 
     mkdir(options.data.c_str(), 0755);
     library.setResourceRoot(options.resources.c_str());
@@ -123,6 +148,17 @@ int main(int argc, char** argv) {
     const int version = library.onLoad(nullptr, nullptr);
     std::fprintf(stderr, "plaza-desktop: library loaded, JNI version 0x%x\n", version);
     library.init(nullptr, nullptr, options.width, options.height);
+
+    if (window) {
+        // The pictures the window shows.
+        const plat::window::FrameSource pictures = plat::window::testPattern(options.width, options.height);
+        const long turns = plat::window::runMainLoop(*window, windowCalls, pictures, options.fps,
+                                                     options.secondsGiven ? options.seconds : -1);
+        std::fprintf(stderr, "plaza-desktop: %ld frames run, %s\n", turns,
+                     window->isClosed() ? "the window was closed" : "destroying the application");
+        window->close(windowCalls);
+        return 0;
+    }
 
     const auto frame = std::chrono::duration<double>(1.0 / options.fps);
     const long frames = static_cast<long>(options.seconds * options.fps + 0.5);

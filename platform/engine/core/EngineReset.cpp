@@ -5,6 +5,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/GLState.h"
 #include "engine/core/GLView.h"
+#include "engine/core/SurfaceTouches.h"
 #include "engine/services/KeypadDispatcher.h"
 #include "engine/services/TouchDispatcher.h"
 
@@ -18,6 +19,7 @@ void resetEngineCore() {
     TextureOptions::reset();
     Application::resetCounters();
     TouchDispatcher::getInstance()->reset();
+    SurfaceTouches::getInstance()->reset();
     KeypadDispatcher::getInstance()->reset();
 }
 

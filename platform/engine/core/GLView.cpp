@@ -61,6 +61,15 @@ float GLView::scaleY() const {
     return sy;
 }
 
+Vec2 GLView::framePointToDesign(const Vec2& framePoint) const {
+    const Size design = designResolutionSize();
+    const float sx = scaleX(), sy = scaleY();
+    if (sx <= 0 || sy <= 0) return Vec2(framePoint.x, design.height - framePoint.y);
+    const float left = (m_frameSize.width - design.width * sx) / 2;
+    const float top = (m_frameSize.height - design.height * sy) / 2;
+    return Vec2((framePoint.x - left) / sx, design.height - (framePoint.y - top) / sy);
+}
+
 Size GLView::visibleSize() const {
     const Size design = designResolutionSize();
     if (m_policy != ResolutionPolicy::NoBorder || !m_hasDesign) return design;

@@ -34,6 +34,11 @@ public:
     Vec2 visibleOrigin() const;
     float scaleX() const;
     float scaleY() const;
+    // A point of the surface in frame pixels, origin top-left (where the host's surface reports
+    // touches), in design-resolution coordinates with the engine's origin bottom-left. The
+    // design area sits centred in the frame at the policy's scales; points on a ShowAll border
+    // fall outside the design area.
+    Vec2 framePointToDesign(const Vec2& framePoint) const;
     // Number of design-resolution changes so far (tests).
     int designChangeCount() const { return m_designChanges; }
 
