@@ -5,10 +5,9 @@
 // are never swapped with each other but may trade places through a smaller one, so ties do
 // not simply keep server ID order.
 //
-// Computed without the exchanges: a stable sort groups the scores, and the order within a
-// group depends only on how many smaller scores lie between its members (see the .cpp).
-// O(n log n) for the sort and the counts, plus, for each group, at most its own size of
-// moves per gap between two of its members.
+// Computed without the exchanges, in O(n log n): a stable sort groups the scores, and the
+// order within a group depends only on how many smaller scores lie between its members
+// (see the .cpp).
 #include <cstdint>
 #include <vector>
 

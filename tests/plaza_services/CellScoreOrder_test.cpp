@@ -57,6 +57,12 @@ TEST(CellScoreOrderTest, EqualsTheExchangeSortOnRandomRoomsWithManyTies) {
         for (int32_t& s : scores) s = static_cast<int32_t>(rng() % distinct) - 2;
         ASSERT_EQ(ExchangeSorted(scores), CellScoreOrder(scores)) << "round " << round;
     }
+    // Long lists: long ties, many turns.
+    for (int distinct : {2, 7, 300}) {
+        std::vector<int32_t> scores(2500);
+        for (int32_t& s : scores) s = static_cast<int32_t>(rng() % distinct);
+        ASSERT_EQ(ExchangeSorted(scores), CellScoreOrder(scores)) << distinct << " distinct scores";
+    }
 }
 
 tagGameServer Room(uint16_t id, int32_t cell, uint8_t roomClass = 0) {
