@@ -253,11 +253,15 @@ void CServerListData::UpdateServerDisplayOrder() const {
             m_ServerDisplayItems.push_back(item);
         } else {
             others.push_back(item);
-            cellScores.push_back(item->m_GameServer.lCellScore);
+            const int32_t cellScore = item->m_GameServer.lCellScore;  // a packed field: copied, not bound
+            cellScores.push_back(cellScore);
         }
     }
     for (uint32_t position : CellScoreOrder(cellScores)) m_ServerDisplayItems.push_back(others[position]);
-    for (const CGameServerItem* item : m_ServerDisplayItems) m_ServerDisplayOrder.push_back(item->m_GameServer.wServerID);
+    for (const CGameServerItem* item : m_ServerDisplayItems) {
+        const uint16_t serverID = item->m_GameServer.wServerID;
+        m_ServerDisplayOrder.push_back(serverID);
+    }
     m_dwServerOrderBuilt = m_dwServerOrderVersion;
 }
 
