@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "plaza_services/ServerListData.h"
 
@@ -36,6 +38,22 @@ void BM_WalkDisplayOrder(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_WalkDisplayOrder)->RangeMultiplier(4)->Range(8, 8192);
+
+// The walk's yardstick in the same run: memcpy of as many item pointers.
+void BM_MemcpyItemPointers(benchmark::State& state) {
+    const size_t count = static_cast<size_t>(state.range(0));
+    // The copy starts 64 bytes into its buffer: source and copy a multiple of 4 KB apart
+    // would make this memcpy several times slower on some processors.
+    std::vector<CGameServerItem*> from(count, nullptr), to(count + 8, nullptr);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(from.data());
+        std::memcpy(to.data() + 8, from.data(), count * sizeof(CGameServerItem*));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MemcpyItemPointers)->RangeMultiplier(4)->Range(8, 8192);
 
 // One cell score changed through a new record, then the first room looked up: the rebuild.
 void BM_RebuildAfterACellScoreChange(benchmark::State& state) {
