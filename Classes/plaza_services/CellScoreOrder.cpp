@@ -68,6 +68,11 @@ private:
 // to the first, each in the free slot of its index.
 void appendTurnedGroup(const uint32_t* members, const std::vector<uint32_t>& turns, std::vector<uint32_t>& order) {
     const size_t g = turns.size() - 1;
+    // No smaller score among or after the members (a lone member above all): nothing turns.
+    if (std::all_of(turns.begin() + 1, turns.end(), [](uint32_t t) { return t == 0; }) || g == 1) {
+        order.insert(order.end(), members, members + g);
+        return;
+    }
     std::vector<uint32_t> insertedAt(g, 0);
     size_t front = 0;
     for (size_t t = 1; t < g; ++t) {
