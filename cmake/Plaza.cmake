@@ -5,6 +5,11 @@ if(PLAZA_WERROR)
   list(APPEND PLAZA_WARNINGS -Werror)
 endif()
 
+# Code of the static libraries that make libplaza.so: hidden symbols unless marked for export
+# (JNIEXPORT, PLAZA_EXPORT), and no interposition, so calls between functions of the core
+# bind directly and inline across translation units as in a static build.
+set(PLAZA_LIBRARY_CODEGEN -fvisibility=hidden -fvisibility-inlines-hidden -fno-semantic-interposition)
+
 # plaza_library(<name> DIRS <dir>... [DEPS <target>...] [PUBLIC_DEPS <target>...])
 # A static library of every .cpp directly inside the given directories.
 function(plaza_library name)
@@ -17,7 +22,7 @@ function(plaza_library name)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/Classes ${PROJECT_SOURCE_DIR}/platform)
-    target_compile_options(${name} PRIVATE ${PLAZA_WARNINGS})
+    target_compile_options(${name} PRIVATE ${PLAZA_WARNINGS} ${PLAZA_LIBRARY_CODEGEN})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} ${ARG_DEPS} Threads::Threads)
   else()
     add_library(${name} INTERFACE)

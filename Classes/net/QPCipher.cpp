@@ -2,35 +2,66 @@
 
 #include <cstring>
 
-#include "net/CipherConstants.h"
+namespace {
 
-uint8_t QPCipher::MapSendByte(uint8_t byte, uint8_t& counter) {
-    const uint8_t mapped = cipher::kSendByteMap[static_cast<uint8_t>(byte + counter)];
-    counter = static_cast<uint8_t>(counter + cipher::kCounterStep);
-    return mapped;
+// The byte maps folded per byte lane of a word, built from the one table at compile time.
+// Byte b of a word is mapped with counter round + b * step and XORed with byte b of the key
+// mask; a lane table takes the lane's counter offset and mask byte into the map, so a word
+// costs one counter add (send) or subtract (receive) per byte and the key's mask drops off
+// the chain from one enciphered word to the next.
+struct LaneMaps {
+    uint8_t lane[4][256];
+};
+
+constexpr uint8_t maskByte(int b) { return static_cast<uint8_t>(cipher::kKeyMask >> (8 * b)); }
+constexpr uint8_t laneCounter(int b) { return static_cast<uint8_t>(b * cipher::kCounterStep); }
+
+// lane[b][(plain + round) mod 256] == sendMap[plain + round + b step] ^ mask byte b.
+constexpr LaneMaps makeSendLanes() {
+    LaneMaps maps{};
+    for (int b = 0; b < 4; ++b)
+        for (int y = 0; y < 256; ++y)
+            maps.lane[b][y] = cipher::kSendByteMap[static_cast<uint8_t>(y + laneCounter(b))] ^ maskByte(b);
+    return maps;
 }
 
-uint8_t QPCipher::MapRecvByte(uint8_t byte, uint8_t& counter) {
-    const uint8_t mapped = static_cast<uint8_t>(cipher::kRecvByteMap[byte] - counter);
-    counter = static_cast<uint8_t>(counter + cipher::kCounterStep);
-    return mapped;
+// lane[b][x ^ mask byte b] - round == recvMap[x] - (round + b step).
+constexpr LaneMaps makeRecvLanes() {
+    LaneMaps maps{};
+    for (int b = 0; b < 4; ++b)
+        for (int y = 0; y < 256; ++y)
+            maps.lane[b][y] = static_cast<uint8_t>(cipher::kRecvByteMap[y ^ maskByte(b)] - laneCounter(b));
+    return maps;
 }
 
-uint16_t QPCipher::SeedRandMap(uint16_t x) {
-    return static_cast<uint16_t>((x * cipher::kKeyMultiplier + cipher::kKeyIncrement) >> 16);
+// The sum of the bytes, modulo 256, eight at a time: four 16-bit lanes gather the bytes of
+// at most 128 words of eight bytes (128 * 510 < 65536) before they are added up.
+uint8_t byteSum(const uint8_t* bytes, int count) {
+    constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
+    uint32_t total = 0;
+    int i = 0;
+    const int whole = count - count % 8;
+    while (i < whole) {
+        const int stop = whole - i > 8 * 128 ? i + 8 * 128 : whole;
+        uint64_t lanes = 0;
+        for (; i < stop; i += 8) {
+            uint64_t v;
+            std::memcpy(&v, bytes + i, 8);
+            lanes += (v & kEvenBytes) + ((v >> 8) & kEvenBytes);
+        }
+        total += static_cast<uint32_t>((lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) + (lanes >> 48));
+    }
+    for (; i < count; ++i) total += bytes[i];
+    return static_cast<uint8_t>(total);
 }
 
-uint32_t QPCipher::NextKey(uint32_t word) {
-    const uint32_t high = SeedRandMap(static_cast<uint16_t>(word >> 16));
-    const uint32_t low = SeedRandMap(static_cast<uint16_t>(word));
-    return ((high << 16) | low) ^ cipher::kKeyMask;
-}
+constexpr LaneMaps kSendLanes = makeSendLanes();
+constexpr LaneMaps kRecvLanes = makeRecvLanes();
 
-uint32_t QPCipher::FirstKey() {
-    const uint32_t high = SeedRandMap(0);
-    const uint32_t low = SeedRandMap(cipher::kFirstKeySeed);
-    return ((high << 16) | low) ^ cipher::kKeyMask;
-}
+// NextKey without the final mask (which the lane maps carry).
+constexpr uint32_t unmaskedNextKey(uint32_t word) { return QPCipher::NextKey(word) ^ cipher::kKeyMask; }
+
+}  // namespace
 
 void QPCipher::setPackInfo(uint8_t* buffer, int size, int main, int sub) {
     write16(buffer + 2, static_cast<uint16_t>(size));
@@ -72,23 +103,24 @@ int QPCipher::EncipherPacket(uint8_t* buffer, int n, uint8_t& counter, uint32_t&
     const uint8_t step = cipher::kCounterStep;
     uint8_t sum = 0;
     uint8_t round = counter;
-    uint32_t k = key;
     // One pass per word: map its bytes (the padding stays zero), then XOR it with the key.
     const int whole = n - (length % 4);
     int offset = 4;
+    uint32_t unmasked = key ^ cipher::kKeyMask;
     for (; offset < whole; offset += 4) {
         uint8_t* at = buffer + offset;
         const uint8_t b0 = at[0], b1 = at[1], b2 = at[2], b3 = at[3];
         sum = static_cast<uint8_t>(sum + b0 + b1 + b2 + b3);
-        const uint32_t mapped = static_cast<uint32_t>(map[static_cast<uint8_t>(b0 + round)]) |
-                                (static_cast<uint32_t>(map[static_cast<uint8_t>(b1 + round + step)]) << 8) |
-                                (static_cast<uint32_t>(map[static_cast<uint8_t>(b2 + round + 2 * step)]) << 16) |
-                                (static_cast<uint32_t>(map[static_cast<uint8_t>(b3 + round + 3 * step)]) << 24);
+        const uint32_t mapped = static_cast<uint32_t>(kSendLanes.lane[0][static_cast<uint8_t>(b0 + round)]) |
+                                (static_cast<uint32_t>(kSendLanes.lane[1][static_cast<uint8_t>(b1 + round)]) << 8) |
+                                (static_cast<uint32_t>(kSendLanes.lane[2][static_cast<uint8_t>(b2 + round)]) << 16) |
+                                (static_cast<uint32_t>(kSendLanes.lane[3][static_cast<uint8_t>(b3 + round)]) << 24);
         round = static_cast<uint8_t>(round + 4 * step);
-        const uint32_t word = mapped ^ k;
+        const uint32_t word = mapped ^ unmasked;
         write32(at, word);
-        k = NextKey(word);
+        unmasked = unmaskedNextKey(word);
     }
+    uint32_t k = unmasked ^ cipher::kKeyMask;
     if (offset < n) {
         for (int i = offset; i < n; ++i) {
             const uint8_t plain = buffer[i];
@@ -121,24 +153,26 @@ bool QPCipher::DecipherPacket(uint8_t* buffer, int n, uint8_t& counter, uint32_t
     // rebuilt from the key it was XORed with.
     const int whole = padding != 0 ? end - 4 : end;
     int offset = 4;
+    uint32_t unmasked = k ^ cipher::kKeyMask;
     // One pass per word: XOR it with the key (the next key comes from the enciphered word),
     // then map its bytes back.
     for (; offset < whole; offset += 4) {
         uint8_t* at = buffer + offset;
         const uint32_t word = read32(at);
-        const uint32_t x = word ^ k;
-        k = NextKey(word);
-        const uint8_t p0 = static_cast<uint8_t>(map[x & 0xFF] - round);
-        const uint8_t p1 = static_cast<uint8_t>(map[(x >> 8) & 0xFF] - static_cast<uint8_t>(round + step));
-        const uint8_t p2 = static_cast<uint8_t>(map[(x >> 16) & 0xFF] - static_cast<uint8_t>(round + 2 * step));
-        const uint8_t p3 = static_cast<uint8_t>(map[x >> 24] - static_cast<uint8_t>(round + 3 * step));
+        const uint32_t x = word ^ unmasked;
+        unmasked = unmaskedNextKey(word);
+        const uint8_t p0 = static_cast<uint8_t>(kRecvLanes.lane[0][x & 0xFF] - round);
+        const uint8_t p1 = static_cast<uint8_t>(kRecvLanes.lane[1][(x >> 8) & 0xFF] - round);
+        const uint8_t p2 = static_cast<uint8_t>(kRecvLanes.lane[2][(x >> 16) & 0xFF] - round);
+        const uint8_t p3 = static_cast<uint8_t>(kRecvLanes.lane[3][x >> 24] - round);
         at[0] = p0;
         at[1] = p1;
         at[2] = p2;
         at[3] = p3;
-        check = static_cast<uint8_t>(check + p0 + p1 + p2 + p3);
         round = static_cast<uint8_t>(round + 4 * step);
     }
+    k = unmasked ^ cipher::kKeyMask;
+    check = static_cast<uint8_t>(check + byteSum(buffer + 4, offset - 4));
     if (offset < end) {
         uint8_t* at = buffer + offset;
         // The sender's padding bytes were zeros XORed with this key: put them back.

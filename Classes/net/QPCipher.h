@@ -10,6 +10,8 @@
 // All functions are pure over their arguments: safe from any thread.
 #include <cstdint>
 
+#include "net/CipherConstants.h"
+
 class QPCipher {
 public:
     static constexpr int kHeaderSize = 8;
@@ -20,15 +22,32 @@ public:
     static constexpr int kValidateTextSize = 2 * kValidatePacketSize;
 
     // Send map of (byte + counter); advances the counter by the step.
-    static uint8_t MapSendByte(uint8_t byte, uint8_t& counter);
+    static uint8_t MapSendByte(uint8_t byte, uint8_t& counter) {
+        const uint8_t mapped = cipher::kSendByteMap[static_cast<uint8_t>(byte + counter)];
+        counter = static_cast<uint8_t>(counter + cipher::kCounterStep);
+        return mapped;
+    }
     // Receive map of byte, minus counter; advances the counter by the step.
-    static uint8_t MapRecvByte(uint8_t byte, uint8_t& counter);
+    static uint8_t MapRecvByte(uint8_t byte, uint8_t& counter) {
+        const uint8_t mapped = static_cast<uint8_t>(cipher::kRecvByteMap[byte] - counter);
+        counter = static_cast<uint8_t>(counter + cipher::kCounterStep);
+        return mapped;
+    }
     // Key generator G(x) for a 16-bit input.
-    static uint16_t SeedRandMap(uint16_t x);
-    // The key that follows the enciphered word W.
-    static uint32_t NextKey(uint32_t word);
+    static constexpr uint16_t SeedRandMap(uint16_t x) {
+        return static_cast<uint16_t>((x * cipher::kKeyMultiplier + cipher::kKeyIncrement) >> 16);
+    }
+    // The key that follows the enciphered word W: G of each half, in place. On the chain of
+    // every packet word, so kept to a multiply, an add and a mask per half.
+    static constexpr uint32_t NextKey(uint32_t word) {
+        const uint32_t high = ((word >> 16) * cipher::kKeyMultiplier + cipher::kKeyIncrement) & 0xFFFF0000u;
+        const uint32_t low = ((word & 0xFFFFu) * cipher::kKeyMultiplier + cipher::kKeyIncrement) >> 16;
+        return (high | low) ^ cipher::kKeyMask;
+    }
     // The key the client inserts into its first packet; the same on every connection.
-    static uint32_t FirstKey();
+    static constexpr uint32_t FirstKey() {
+        return ((static_cast<uint32_t>(SeedRandMap(0)) << 16) | SeedRandMap(cipher::kFirstKeySeed)) ^ cipher::kKeyMask;
+    }
 
     // Bit 0 of the kind tag: set when the bytes after the header are enciphered.
     static uint8_t getCipherMode() { return 1; }

@@ -65,7 +65,27 @@ class CGameServerItem : public CGameListItem {
 public:
     CGameServerItem() : CGameListItem(ItemGenre_Server) { std::memset(&m_GameServer, 0, sizeof(m_GameServer)); }
     uint16_t GetSortID() const override { return m_GameServer.wSortID; }
+
+    // Change a field the list's display order sorts on; the order follows. Written straight
+    // into m_GameServer these two are not seen by the order.
+    void SetRoomClass(uint8_t roomClass) {
+        if (m_GameServer.cbRoomClass != roomClass) OrderChanged();
+        m_GameServer.cbRoomClass = roomClass;
+    }
+    void SetCellScore(int32_t cellScore) {
+        if (m_GameServer.lCellScore != cellScore) OrderChanged();
+        m_GameServer.lCellScore = cellScore;
+    }
+
     tagGameServer m_GameServer;
+
+private:
+    friend class CServerListData;
+    void OrderChanged() {
+        if (m_pOrderVersion) ++*m_pOrderVersion;
+    }
+    // The version of the display order of the list that owns the item; none outside a list.
+    uint64_t* m_pOrderVersion = nullptr;
 };
 
 class CGameInsideItem : public CGameListItem {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "plaza_services/CellScoreOrder.h"
+
 namespace {
 std::unique_ptr<CServerListData> s_serverListData;
 
@@ -161,6 +163,11 @@ bool CServerListData::InsertGameServer(const tagGameServer* record) {
     if (!item) {
         created.reset(new CGameServerItem);
         item = created.get();
+        item->m_pOrderVersion = &m_dwServerOrderVersion;
+        ++m_dwServerOrderVersion;
+    } else if (item->m_GameServer.cbRoomClass != record->cbRoomClass ||
+               item->m_GameServer.lCellScore != record->lCellScore) {
+        ++m_dwServerOrderVersion;
     }
     item->m_GameServer = *record;
     Settle(m_GameServerItemMap, record->wServerID, std::move(created), item, false, nullptr);
@@ -195,9 +202,16 @@ bool CServerListData::DeleteGameNode(uint16_t nodeID) {
 
 bool CServerListData::DeleteGamePage(uint16_t pageID) { return Erase(m_GamePageItemMap, pageID); }
 
-bool CServerListData::DeleteGameServer(uint16_t serverID) { return Erase(m_GameServerItemMap, serverID); }
+bool CServerListData::DeleteGameServer(uint16_t serverID) {
+    if (!Erase(m_GameServerItemMap, serverID)) return false;
+    ++m_dwServerOrderVersion;
+    return true;
+}
 
-void CServerListData::DeleteAllGameServer() { m_GameServerItemMap.clear(); }
+void CServerListData::DeleteAllGameServer() {
+    m_GameServerItemMap.clear();
+    ++m_dwServerOrderVersion;
+}
 
 CGameTypeItem* CServerListData::SearchGameType(uint16_t typeID) const { return Find(m_GameTypeItemMap, typeID); }
 CGameKindItem* CServerListData::SearchGameKind(uint16_t kindID) const { return Find(m_GameKindItemMap, kindID); }
@@ -227,47 +241,36 @@ CGameServerItem* CServerListData::EmunGameServerItem(CGameServerItemMap::iterato
     return EmunUntilEnd(m_GameServerItemMap, position);
 }
 
-bool CServerListData::ServerOrderIsCurrent() const {
-    if (!m_bServerOrderValid || m_ServerOrderSource.size() != m_GameServerItemMap.size()) return false;
-    size_t i = 0;
+void CServerListData::UpdateServerDisplayOrder() const {
+    if (m_dwServerOrderBuilt == m_dwServerOrderVersion) return;
+    m_ServerDisplayOrder.clear();
+    m_ServerDisplayItems.clear();
+    std::vector<CGameServerItem*> others;
+    std::vector<int32_t> cellScores;
     for (const auto& entry : m_GameServerItemMap) {
-        const tagGameServer& server = entry.second->m_GameServer;
-        const tagSortList& source = m_ServerOrderSource[i++];
-        if (source.wServerID != server.wServerID || source.cbRoomClass != server.cbRoomClass ||
-            source.lCellScore != server.lCellScore) {
-            return false;
+        CGameServerItem* item = entry.second.get();
+        if (item->m_GameServer.cbRoomClass == ROOM_CLASS_TRIAL) {
+            m_ServerDisplayItems.push_back(item);
+        } else {
+            others.push_back(item);
+            const int32_t cellScore = item->m_GameServer.lCellScore;  // a packed field: copied, not bound
+            cellScores.push_back(cellScore);
         }
     }
-    return true;
+    for (uint32_t position : CellScoreOrder(cellScores)) m_ServerDisplayItems.push_back(others[position]);
+    for (const CGameServerItem* item : m_ServerDisplayItems) {
+        const uint16_t serverID = item->m_GameServer.wServerID;
+        m_ServerDisplayOrder.push_back(serverID);
+    }
+    m_dwServerOrderBuilt = m_dwServerOrderVersion;
 }
 
 const std::vector<uint16_t>& CServerListData::GetServerDisplayOrder() const {
-    if (ServerOrderIsCurrent()) return m_ServerDisplayOrder;
-
-    m_ServerOrderSource.clear();
-    std::vector<tagSortList> trial;
-    std::vector<tagSortList> others;
-    for (const auto& entry : m_GameServerItemMap) {
-        const tagGameServer& server = entry.second->m_GameServer;
-        const tagSortList sort{server.cbRoomClass, server.wServerID, server.lCellScore};
-        m_ServerOrderSource.push_back(sort);
-        (server.cbRoomClass == ROOM_CLASS_TRIAL ? trial : others).push_back(sort);
-    }
-    // Exchange sort on the cell score: equal scores are never swapped, so their relative order
-    // changes only through swaps with a smaller entry (the order the room list has always shown).
-    for (size_t i = 0; i < others.size(); ++i) {
-        for (size_t j = i + 1; j < others.size(); ++j) {
-            if (others[j].lCellScore < others[i].lCellScore) std::swap(others[i], others[j]);
-        }
-    }
-    m_ServerDisplayOrder.clear();
-    for (const tagSortList& sort : trial) m_ServerDisplayOrder.push_back(sort.wServerID);
-    for (const tagSortList& sort : others) m_ServerDisplayOrder.push_back(sort.wServerID);
-    m_bServerOrderValid = true;
+    UpdateServerDisplayOrder();
     return m_ServerDisplayOrder;
 }
 
 CGameServerItem* CServerListData::EmunGameServerItem(uint16_t index) {
-    const std::vector<uint16_t>& order = GetServerDisplayOrder();
-    return index < order.size() ? SearchGameServer(order[index]) : nullptr;
+    UpdateServerDisplayOrder();
+    return index < m_ServerDisplayItems.size() ? m_ServerDisplayItems[index] : nullptr;
 }

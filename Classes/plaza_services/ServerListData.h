@@ -14,7 +14,9 @@
 // none and leaves the iterator at the end). EmunGamePageItem / EmunGameServerItem(iterator)
 // return the item and advance, or none at the end: start at the beginning and loop until none.
 // EmunGameServerItem(index) follows the display order: trial rooms (class 8) first in server ID
-// order, then the others by cell score, ascending.
+// order, then the others by cell score, ascending (ties as CellScoreOrder.h describes). The
+// order is rebuilt only after a change of a room's ID, class or cell score (insertion,
+// deletion, the item's setters); a lookup by index is then one vector read.
 //
 // A singleton: shared() creates it on first use, purge() deletes it at shutdown.
 // Main loop thread only.
@@ -120,9 +122,6 @@ private:
                 bool wantsParent, CGameListItem* parent);
     // Clears every parent link to item.
     void ForgetParent(const CGameListItem* item);
-    // True when the servers still have the IDs, classes and cell scores the cached order was
-    // computed from (a record may have been edited in place through its item).
-    bool ServerOrderIsCurrent() const;
 
     CGameTypeItemMap m_GameTypeItemMap;
     CGameKindItemMap m_GameKindItemMap;
@@ -132,8 +131,13 @@ private:
     std::vector<std::unique_ptr<CGameListItem>> m_GameListItemWait;  // orphans
     IServerListDataSink* m_pIServerListDataSink = nullptr;
 
-    // The display order, recomputed when the servers it was made from changed.
-    mutable std::vector<tagSortList> m_ServerOrderSource;  // in server ID order
+    // Rebuilds the display order when its version moved.
+    void UpdateServerDisplayOrder() const;
+
+    // The display order: bumped by every change of a room's ID, class or cell score; the
+    // cached order is current while it was built at the present version.
+    uint64_t m_dwServerOrderVersion = 1;
+    mutable uint64_t m_dwServerOrderBuilt = 0;
     mutable std::vector<uint16_t> m_ServerDisplayOrder;
-    mutable bool m_bServerOrderValid = false;
+    mutable std::vector<CGameServerItem*> m_ServerDisplayItems;
 };

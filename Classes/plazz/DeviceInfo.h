@@ -2,7 +2,9 @@
 // DeviceInfo: device facts from the host's GameJniHelper. A singleton without state; main loop
 // thread. Texts are valid until the end of the current frame and empty when the host does not
 // have the method (or on a desktop run without a Java VM).
-class DeviceInfo {
+#include "engine/base/Export.h"
+
+class PLAZA_EXPORT DeviceInfo {
 public:
     static DeviceInfo* getInstance();
 

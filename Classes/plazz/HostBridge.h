@@ -15,21 +15,23 @@
 // the current frame.
 #include <string>
 
+#include "engine/base/Export.h"
+
 // Opens url in the host's web view: "showWeb_with_heigth" when withHeight is not 0, else "showWeb".
-void showWeb(const char* url, int withHeight);
+PLAZA_EXPORT void showWeb(const char* url, int withHeight);
 // Opens url in the device's browser.
-void openUrlFromExplore(const char* url);
+PLAZA_EXPORT void openUrlFromExplore(const char* url);
 // The host's device identifier, or null when the host has no such method (or no VM).
 // A null Java string comes back as "".
-const char* GetDeviceIDJNI();
+PLAZA_EXPORT const char* GetDeviceIDJNI();
 // Opens the host's pay view. A second request less than 5 s (of CoTimer::getCurrentTime())
 // after the last one that went through is dropped.
-void platformOpenPayView(int amount, const char* account, const char* nickname, const char* userID);
+PLAZA_EXPORT void platformOpenPayView(int amount, const char* account, const char* nickname, const char* userID);
 // The account system: settled to 0 (the client's own) on the first call, never asked of the host.
-int platformGetPlatform();
+PLAZA_EXPORT int platformGetPlatform();
 
 // Back to the state at program start (platform code unsettled, no pay view opened). For tests.
-void hostBridgeReset();
+PLAZA_EXPORT void hostBridgeReset();
 
 // What the host's calls do. Null texts are taken as "".
 // Posts "PLATFORM_AUTH_SUCCESS" with MTData(0, 0, 0, t, t, third), t = platform + "_" + userID.

@@ -7,6 +7,8 @@
 // while nobody reads it.
 #include <cstdint>
 
+#include "engine/base/Export.h"
+
 class ITickSource {
 public:
     virtual ~ITickSource() = default;
@@ -22,7 +24,7 @@ uint32_t GetTickCount();
 
 // Replaces the tick source (null: back to times() and sysconf()); the rate is read again
 // at the next reading. The source is not owned and must outlive its use.
-void SetTickSource(ITickSource* source);
+PLAZA_EXPORT void SetTickSource(ITickSource* source);
 
 // A tick source a test moves by hand.
 class CManualTickSource : public ITickSource {

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/base/Export.h"
+
 namespace plat {
 namespace host {
 
@@ -17,9 +19,9 @@ std::string utf16ToUtf8(const char16_t* text, size_t length);
 
 // A new local reference to a Java string of the text (null is taken as ""), or null when the
 // VM is out of memory.
-jstring newJavaString(JNIEnv* env, const char* utf8);
+PLAZA_EXPORT jstring newJavaString(JNIEnv* env, const char* utf8);
 // The text of a Java string in UTF-8; "" for null.
-std::string javaStringToUtf8(JNIEnv* env, jstring text);
+PLAZA_EXPORT std::string javaStringToUtf8(JNIEnv* env, jstring text);
 
 }  // namespace host
 }  // namespace plat

@@ -95,9 +95,9 @@ TEST(ServerListDataTest, DisplayOrderFollowsEveryChangeOfTheServers) {
     const tagGameServer cheaper = Server(4, 1);
     list.InsertGameServer(&cheaper);  // updated in place with a smaller cell score
     EXPECT_EQ((std::vector<uint16_t>{4, 1, 2, 3}), DisplayOrder(list));
-    list.SearchGameServer(2)->m_GameServer.cbRoomClass = ROOM_CLASS_TRIAL;  // edited through the item
+    list.SearchGameServer(2)->SetRoomClass(ROOM_CLASS_TRIAL);  // edited through the item
     EXPECT_EQ((std::vector<uint16_t>{2, 4, 1, 3}), DisplayOrder(list));
-    list.SearchGameServer(3)->m_GameServer.lCellScore = -1;
+    list.SearchGameServer(3)->SetCellScore(-1);
     EXPECT_EQ((std::vector<uint16_t>{2, 3, 4, 1}), DisplayOrder(list));
     list.DeleteGameServer(3);
     const tagGameServer replacement = Server(5, 0);

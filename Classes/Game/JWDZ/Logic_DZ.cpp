@@ -340,6 +340,78 @@ inline bool fiveFromSevenDistinct(const uint8_t seven[7], uint8_t out[5], uint8_
     return true;
 }
 
+// ---- the fast path for five distinct deck cards in sorted order ------------------------
+// Strictly descending sort codes are exactly a hand sorted by SortCardList with five
+// distinct deck cards. Its shape (which neighbours share a rank) gives the type unless all
+// ranks differ; a rank key orders hands of one type as CompareCard does.
+
+// For each shape (bit 3 - i set when ranks i and i + 1 are equal): the type, and the five
+// positions in the order they rank (larger groups first; of equal size, higher first).
+struct FiveShape {
+    uint8_t type;
+    uint8_t order[5];
+};
+
+constexpr std::array<FiveShape, 16> makeFiveShapes() {
+    std::array<FiveShape, 16> shapes{};
+    for (int pattern = 0; pattern < 16; ++pattern) {
+        int start[5] = {}, size[5] = {}, groups = 0;
+        for (int i = 0; i < 5; ++i) {
+            if (i > 0 && (pattern >> (4 - i)) & 1) {
+                ++size[groups - 1];
+            } else {
+                start[groups] = i;
+                size[groups++] = 1;
+            }
+        }
+        int largest = 0, pairs = 0;
+        for (int g = 0; g < groups; ++g) {
+            largest = size[g] > largest ? size[g] : largest;
+            pairs += size[g] == 2;
+        }
+        FiveShape& shape = shapes[pattern];
+        shape.type = largest == 5 ? CT_INVALID_DZ
+                   : largest == 4 ? CT_TIE_ZHI_DZ
+                   : largest == 3 ? (pairs == 1 ? CT_HU_LU_DZ : CT_THREE_TIAO_DZ)
+                   : pairs == 2   ? CT_TWO_LONG_DZ
+                   : pairs == 1   ? CT_ONE_LONG_DZ
+                                  : CT_SINGLE_DZ;
+        int n = 0;
+        for (int want = 5; want >= 1; --want)
+            for (int g = 0; g < groups; ++g)
+                if (size[g] == want)
+                    for (int k = 0; k < want; ++k) shape.order[n++] = static_cast<uint8_t>(start[g] + k);
+    }
+    return shapes;
+}
+
+constexpr std::array<FiveShape, 16> kFiveShapes = makeFiveShapes();
+
+// The type and rank key of a sorted hand of five distinct deck cards; false for any other
+// five bytes. Keys of two hands of one type compare as CompareCard compares the hands.
+[[gnu::always_inline]] inline bool rankSortedFive(const uint8_t cards[5], uint8_t& type, uint32_t& key) {
+    const uint32_t k0 = kSortCode[cards[0]], k1 = kSortCode[cards[1]], k2 = kSortCode[cards[2]],
+                   k3 = kSortCode[cards[3]], k4 = kSortCode[cards[4]];
+    // kNoCard sorts above every deck card, so only the first can be one.
+    if (!((k0 < DZ_FULL_COUNT) & (k0 > k1) & (k1 > k2) & (k2 > k3) & (k3 > k4))) return false;
+    const uint32_t r[5] = {k0 >> 2, k1 >> 2, k2 >> 2, k3 >> 2, k4 >> 2};
+    const unsigned pattern = (unsigned(r[0] == r[1]) << 3) | (unsigned(r[1] == r[2]) << 2) |
+                             (unsigned(r[2] == r[3]) << 1) | unsigned(r[3] == r[4]);
+    const FiveShape& shape = kFiveShapes[pattern];
+    // A flush or a straight needs five ranks, so only the shape of five singles has one; no
+    // branch on the hand, whose kind a random deal makes unpredictable.
+    const bool flush = (((k0 ^ k1) | (k0 ^ k2) | (k0 ^ k3) | (k0 ^ k4)) & 3) == 0;
+    const uint8_t straightTop = kStraightTop[(1u << r[0]) | (1u << r[1]) | (1u << r[2]) | (1u << r[3]) | (1u << r[4])];
+    const unsigned kind = (unsigned(flush) << 1) | unsigned(straightTop != 0);
+    constexpr uint8_t kKindType[4] = {CT_INVALID_DZ, CT_SHUN_ZI_DZ, CT_TONG_HUA_DZ, CT_TONG_HUA_SHUN_DZ};
+    const uint8_t royal = kind == 3 && straightTop == 13;  // the ace on top
+    type = kind == 0 ? shape.type : static_cast<uint8_t>(kKindType[kind] + royal);
+    const uint32_t shapeKey = (r[shape.order[0]] << 16) | (r[shape.order[1]] << 12) | (r[shape.order[2]] << 8) |
+                              (r[shape.order[3]] << 4) | r[shape.order[4]];
+    key = straightTop != 0 ? straightTop - 1u : shapeKey;
+    return true;
+}
+
 }  // namespace
 
 bool Logic_DZ::RandCardList(uint8_t cbCardBuffer[], uint8_t cbBufferCount) const {
@@ -423,6 +495,14 @@ void Logic_DZ::AnalysebCardData(const uint8_t cbCardData[], uint8_t cbCardCount,
 
 uint8_t Logic_DZ::GetCardType(const uint8_t cbCardData[], uint8_t cbCardCount) {
     if (cbCardCount != DZ_MAX_COUNT) return CT_INVALID_DZ;
+    uint8_t cbFastType;
+    uint32_t dwKey;
+    if (rankSortedFive(cbCardData, cbFastType, dwKey)) return cbFastType;
+    return GetCardTypeByRules(cbCardData);
+}
+
+uint8_t Logic_DZ::GetCardTypeByRules(const uint8_t cbCardData[]) {
+    const uint8_t cbCardCount = DZ_MAX_COUNT;
 
     bool cbSameColor = true;
     bool bLineCard = true;
@@ -479,6 +559,15 @@ inline uint8_t compareValues(const uint8_t a[], const uint8_t b[], int count) {
 
 uint8_t Logic_DZ::CompareCard(const uint8_t cbFirstData[], const uint8_t cbNextData[],
                               uint8_t cbCardCount) {
+    if (cbCardCount == DZ_MAX_COUNT) {
+        uint8_t cbFirstType, cbNextType;
+        uint32_t dwFirstKey, dwNextKey;
+        if (rankSortedFive(cbFirstData, cbFirstType, dwFirstKey) && rankSortedFive(cbNextData, cbNextType, dwNextKey)) {
+            if (cbFirstType != cbNextType) return compareValue(cbFirstType, cbNextType);
+            if (dwFirstKey == dwNextKey) return DZ_COMPARE_EQUAL;
+            return dwFirstKey > dwNextKey ? DZ_COMPARE_FIRST : DZ_COMPARE_NEXT;
+        }
+    }
     const uint8_t cbNextType = GetCardType(cbNextData, cbCardCount);
     const uint8_t cbFirstType = GetCardType(cbFirstData, cbCardCount);
     if (cbFirstType != cbNextType) return compareValue(cbFirstType, cbNextType);

@@ -109,6 +109,9 @@ public:
     static const uint8_t m_cbCardData[DZ_FULL_COUNT];
 
 private:
+    // The type of five cards by the rules as written, for hands the fast path does not take
+    // (repeated cards, bytes outside the deck, an unsorted hand).
+    static uint8_t GetCardTypeByRules(const uint8_t cbCardData[]);
     // The best five chosen by visiting the 21 selections of the sorted seven in order.
     static uint8_t FiveFromSevenBySelection(const uint8_t cbSevenData[7], uint8_t cbBest[5]);
 };

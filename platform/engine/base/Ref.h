@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/base/Export.h"
+
 namespace plat {
 
-class Ref {
+class PLAZA_EXPORT Ref {
 public:
     Ref() = default;
     Ref(const Ref&) = delete;
@@ -25,7 +27,7 @@ private:
 };
 
 // Objects given up with autorelease(); drained once per frame by the director.
-class AutoreleasePool {
+class PLAZA_EXPORT AutoreleasePool {
 public:
     static AutoreleasePool& instance();
     void add(Ref* object);

@@ -13,12 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/Export.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Selectors.h"
 
 namespace plat {
 
-class NotificationCenter {
+class PLAZA_EXPORT NotificationCenter {
 public:
     // One delivered post, for tests: the name, the dynamic class of the object ("" without
     // one) and the nesting depth (0 for a post made outside any delivery).
