@@ -500,10 +500,12 @@ TEST_F(LogonServerTest, ConnectionsAreBoundedAndIdleOnesClosed) {
     ASSERT_TRUE(devhalltest::pumpUntil([&] { return m_server->connectionCount() == 2; }));
     const int third = rawConnect(m_server->port());
     ASSERT_GE(third, 0);
-    EXPECT_TRUE(closedByPeer(third, 1000));  // over the bound: at once, not after the idle time
+    // Over the bound: the oldest connection not logged on makes room at once, not after the
+    // idle time.
+    EXPECT_TRUE(closedByPeer(first, 1000));
     // Silent connections are closed after the idle time, freeing their slots.
-    EXPECT_TRUE(closedByPeer(first, 5000));
     EXPECT_TRUE(closedByPeer(second, 5000));
+    EXPECT_TRUE(closedByPeer(third, 5000));
     ::close(first);
     ::close(second);
     ::close(third);

@@ -377,15 +377,29 @@ TEST_F(MessageServerTest, ASlowVerifyHoldsUpNoOtherConnectionAndASecondRecordMea
     EXPECT_EQ(0, waiting.sink.shuts);
 }
 
-TEST_F(MessageServerTest, ConnectionsBeyondTheBoundAreRefused) {
+TEST_F(MessageServerTest, ConnectionsBeyondTheBoundAreRefusedOnceEveryPlaceIsVerified) {
     CMessageServer::Options options;
     options.maxConnections = 2;
     ASSERT_TRUE(startServer(options));
-    RawClient clients[3];
-    for (RawClient& client : clients) ASSERT_TRUE(client.engine.connect("127.0.0.1", m_server.port()));
+    RawClient clients[4];
+    const CMD_MS_Verify verify = goodVerify();
+    ASSERT_TRUE(clients[0].engine.connect("127.0.0.1", m_server.port()));
+    ASSERT_TRUE(clients[0].engine.send(1, 1, &verify, sizeof(verify)));
+    ASSERT_TRUE(pumpUntil([&] { return clients[0].gotSub(1, 100); }));
+    ASSERT_TRUE(clients[1].engine.connect("127.0.0.1", m_server.port()));
+    ASSERT_TRUE(pumpUntil([&] { return m_server.connectionCount() == 2; }));
+    // Every place taken: the one that has not verified makes room.
+    ASSERT_TRUE(clients[2].engine.connect("127.0.0.1", m_server.port()));
+    ASSERT_TRUE(pumpUntil([&] { return clients[1].sink.shuts == 1; }));
+    ASSERT_TRUE(clients[2].engine.send(1, 1, &verify, sizeof(verify)));
+    ASSERT_TRUE(pumpUntil([&] { return clients[2].gotSub(1, 100); }));
+    // Both verified: a new connection is refused.
+    ASSERT_TRUE(clients[3].engine.connect("127.0.0.1", m_server.port()));
     ASSERT_TRUE(pumpUntil([&] { return m_server.refusedCount() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return clients[3].sink.shuts == 1; }));
     EXPECT_EQ(2, m_server.connectionCount());
-    ASSERT_TRUE(pumpUntil([&] { return clients[2].sink.shuts == 1; }));
+    EXPECT_EQ(0, clients[0].sink.shuts);
+    EXPECT_EQ(0, clients[2].sink.shuts);
 }
 
 TEST_F(MessageServerTest, ConnectionsThatSayNothingAreClosedAndFreeTheirPlace) {
