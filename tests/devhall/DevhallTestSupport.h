@@ -44,6 +44,13 @@ struct ServerLog {
         }
         commands.push_back({connection, {sub}});
     }
+    // Commands received over all connections.
+    size_t received() {
+        std::lock_guard<std::mutex> lock(mutex);
+        size_t total = 0;
+        for (const auto& entry : commands) total += entry.second.size();
+        return total;
+    }
 };
 
 // Answers main 1 with main 2 and the body reversed; main 9 asks the server to close;

@@ -36,6 +36,16 @@ int count(const std::vector<PacketPeer::Packet>& packets, int main, int sub) {
                                           [&](const PacketPeer::Packet& p) { return p.main == main && p.sub == sub; }));
 }
 
+// count requests for the largest answer (main 6), subs from next on.
+Bytes requests(PacketPeer& peer, int& next, int count) {
+    Bytes bytes;
+    for (int i = 0; i < count; ++i) {
+        const Bytes one = peer.encode(6, next++, "x", 1);
+        bytes.insert(bytes.end(), one.begin(), one.end());
+    }
+    return bytes;
+}
+
 class PacketServerLimits : public ::testing::Test {
 protected:
     void SetUp() override { plat::setLogEcho(false); }
@@ -159,28 +169,15 @@ TEST_F(PacketServerLimits, APeerThatNeverReadsIsClosedAndItsQueueFreed) {
     ASSERT_TRUE(hog.connect(m_server.port(), "127.0.0.1", 4096));
     ASSERT_TRUE(waitFor([&] { return m_server.connectionCount() == 2; }));
     // Requests of 9 bytes, each answered with the largest packet (1031 bytes), never read.
-    Bytes requests;
-    size_t at = 0;
     int sub = 0;
     size_t peak = 0;
-    bool closed = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!closed && std::chrono::steady_clock::now() < end) {
-        if (at == requests.size()) {
-            requests.clear();
-            at = 0;
-            for (int i = 0; i < 256; ++i) {
-                const Bytes one = hog.encode(6, sub++, "x", 1);
-                requests.insert(requests.end(), one.begin(), one.end());
-            }
-        }
-        const ssize_t n = hog.writeSome(requests.data() + at, requests.size() - at);
-        if (n > 0) at += static_cast<size_t>(n);
-        peak = std::max(peak, m_server.queuedBytes());
-        if (n <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        closed = n < 0 || m_server.connectionCount() == 1;
-    }
-    ASSERT_TRUE(closed) << "the peer that never reads is closed";
+    const auto end = hog.flood([&] { return requests(hog, sub, 256); },
+                               [&] {
+                                   peak = std::max(peak, m_server.queuedBytes());
+                                   return m_server.connectionCount() == 1;
+                               },
+                               10000);
+    ASSERT_NE(end, PacketPeer::FloodEnd::TimedOut) << "the peer that never reads is closed";
     EXPECT_GT(peak, options.maxQueuedBytes) << "the queue did reach the cap";
     EXPECT_LE(peak, options.maxQueuedBytes + 2 * 1031) << "reading stopped at the cap";
     EXPECT_TRUE(waitFor([&] { return m_server.queuedBytes() == 0; })) << "its queue went back";
@@ -199,24 +196,16 @@ TEST_F(PacketServerLimits, APeerThatReadsAgainInTimeGetsEverythingInOrder) {
     PacketPeer slow;
     ASSERT_TRUE(slow.connect(m_server.port(), "127.0.0.1", 4096));
     // Requests of 9 bytes, each answered with 1031, until the server holds more than the cap
-    // (the kernel's buffers take their share first).
+    // (the kernel's buffers take their share first); each batch once the last was taken.
     int sent = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (m_server.queuedBytes() <= options.maxQueuedBytes && sent < 20000 &&
-           std::chrono::steady_clock::now() < end) {
-        Bytes requests;
-        for (int i = 0; i < 32; ++i) {
-            const Bytes one = slow.encode(6, sent++, "x", 1);
-            requests.insert(requests.end(), one.begin(), one.end());
-        }
-        for (size_t at = 0; at < requests.size() && std::chrono::steady_clock::now() < end;) {
-            const ssize_t n = slow.writeSome(requests.data() + at, requests.size() - at);
-            ASSERT_GE(n, 0);
-            at += static_cast<size_t>(n);
-            if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const auto over = [&] { return m_server.queuedBytes() > options.maxQueuedBytes; };
+    ASSERT_EQ(slow.flood([&] { return requests(slow, sent, 32); },
+                         [&] {
+                             waitFor([&] { return over() || m_log.received() >= static_cast<size_t>(sent); });
+                             return over();
+                         },
+                         10000),
+              PacketPeer::FloodEnd::Stopped);
     ASSERT_GT(m_server.queuedBytes(), options.maxQueuedBytes);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // paused, not closed
     std::vector<PacketPeer::Packet> got;

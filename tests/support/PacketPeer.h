@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/CipherConstants.h"
@@ -115,13 +117,43 @@ public:
         return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
     }
 
+    enum class FloodEnd { Stopped, Failed, TimedOut };
+
+    // Writes what next() makes, never reading, as fast as the socket takes it, until stop()
+    // holds (asked between writes), the connection fails, or timeoutMs pass.
+    FloodEnd flood(const std::function<std::vector<uint8_t>()>& next, const std::function<bool()>& stop,
+                   int timeoutMs) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        std::vector<uint8_t> bytes;
+        size_t at = 0;
+        while (!stop()) {
+            if (std::chrono::steady_clock::now() >= end) return FloodEnd::TimedOut;
+            if (at == bytes.size()) {
+                bytes = next();
+                at = 0;
+            }
+            const ssize_t n = writeSome(bytes.data() + at, bytes.size() - at);
+            if (n < 0) return FloodEnd::Failed;
+            at += static_cast<size_t>(n);
+            if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return FloodEnd::Stopped;
+    }
+
     // Reads and deciphers for up to timeoutMs, or until `until` packets arrived (0: the whole
     // time). False when the server closed the connection (or sent bytes that do not decipher).
     bool readFor(int timeoutMs, std::vector<Packet>& out, size_t until = 0) {
+        return readUntil(timeoutMs, out, [until](const std::vector<Packet>& got) {
+            return until > 0 && got.size() >= until;
+        });
+    }
+
+    // Reads until done(what arrived) holds or timeoutMs pass; false as readFor.
+    bool readUntil(int timeoutMs, std::vector<Packet>& out, const std::function<bool(const std::vector<Packet>&)>& done) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
             if (!takePackets(out)) return false;
-            if (until > 0 && out.size() >= until) return true;
+            if (done(out)) return true;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (left.count() <= 0) return true;
             pollfd p{m_fd, POLLIN, 0};
