@@ -195,18 +195,14 @@ TEST_F(PacketServerLimits, APeerThatReadsAgainInTimeGetsEverythingInOrder) {
     ASSERT_NO_FATAL_FAILURE(start(options));
     PacketPeer slow;
     ASSERT_TRUE(slow.connect(m_server.port(), "127.0.0.1", 4096));
-    // Requests of 9 bytes, each answered with 1031, until the server holds more than the cap
-    // (the kernel's buffers take their share first); each batch once the last was taken.
+    // Requests of 9 bytes, each answered with 1031, each batch once the last was taken, until
+    // the server takes no more: it holds more than the cap and has paused reading.
     int sent = 0;
-    const auto over = [&] { return m_server.queuedBytes() > options.maxQueuedBytes; };
     ASSERT_EQ(slow.flood([&] { return requests(slow, sent, 32); },
-                         [&] {
-                             waitFor([&] { return over() || m_log.received() >= static_cast<size_t>(sent); });
-                             return over();
-                         },
+                         [&] { return !waitFor([&] { return m_log.received() >= static_cast<size_t>(sent); }, 300); },
                          10000),
               PacketPeer::FloodEnd::Stopped);
-    ASSERT_GT(m_server.queuedBytes(), options.maxQueuedBytes);
+    EXPECT_TRUE(waitFor([&] { return m_server.queuedBytes() > options.maxQueuedBytes; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // paused, not closed
     std::vector<PacketPeer::Packet> got;
     ASSERT_TRUE(slow.readFor(10000, got, static_cast<size_t>(sent)));
