@@ -17,7 +17,8 @@
 // counts as logged on), and one that sends
 // nothing within Options::silentTimeoutMs of its connect is closed, so that silent
 // connections cannot hold every place (once it has spoken, a connection stays: the room
-// list asks again when it likes, an announcement connection only listens).
+// list asks again when it likes, an announcement connection only listens; the packet
+// server's keep-alive finds one whose peer has vanished).
 //
 // Announcements go to every verified connection: on demand (pushAnnouncement) and, when
 // Options::announcementIntervalMs is not 0, on a timer that pushes the normal announcements
