@@ -6,14 +6,7 @@
 #include "engine/base/Log.h"
 #include "net/CipherConstants.h"
 #include "net/QPCipher.h"
-
-namespace {
-
-// The transport's keep-alive: consumed by the engine, never answered.
-constexpr int kMainTransport = 0;
-constexpr int kSubKeepAlive = 1;
-
-}  // namespace
+#include "net/TransportCommands.h"
 
 ISocketEngine* ISocketEngine::create() { return new CSocketEngine(); }
 
@@ -236,7 +229,7 @@ bool CSocketEngine::unpack(uint8_t* packet, int size) {
 bool CSocketEngine::handleCommand(const uint8_t* packet) {
     const int main = QPCipher::getMainCommand(packet);
     const int sub = QPCipher::getSubConmmand(packet);
-    if (main == kMainTransport && sub == kSubKeepAlive) return true;
+    if (main == transport::kMainTransport && sub == transport::kSubKeepAlive) return true;  // swallowed
     ISocketEngineSink* const sink = m_pSink.load();
     if (sink == nullptr) return false;
     const int size = m_nCommandSize;

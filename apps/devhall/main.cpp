@@ -30,7 +30,7 @@ void registerServers(CHallServerRegistry& registry, HallContext& context) {
     CLogonServer::Options logon;
     logon.host = options.bindHost;
     logon.port = options.logonPort;
-    logon.maxConnections = options.maxConnections;
+    static_cast<ConnectionLimits&>(logon) = options.connectionLimits();
     logon.idle = std::chrono::seconds(options.idleSeconds);
     registry.add(std::make_unique<CLogonServer>(context, logon));
 

@@ -44,10 +44,18 @@ struct ServerLog {
         }
         commands.push_back({connection, {sub}});
     }
+    // Commands received over all connections.
+    size_t received() {
+        std::lock_guard<std::mutex> lock(mutex);
+        size_t total = 0;
+        for (const auto& entry : commands) total += entry.second.size();
+        return total;
+    }
 };
 
 // Answers main 1 with main 2 and the body reversed; main 9 asks the server to close;
-// main 99 is refused; main 5 gets a keep-alive first, then the answer.
+// main 99 is refused; main 5 gets a keep-alive first, then the answer; main 6 gets the
+// largest body; main 7 marks the connection logged on, then gets the answer.
 class EchoHandler : public IConnectionHandler {
 public:
     explicit EchoHandler(ServerLog& log) : m_log(log) {}
@@ -60,6 +68,7 @@ public:
             return true;
         }
         if (main == 5) connection.send(0, 1);
+        if (main == 7) connection.markLoggedOn();
         Bytes reversed(body, body + size);
         std::reverse(reversed.begin(), reversed.end());
         if (main == 6) reversed = pattern(1023, sub);  // the largest body a server may send

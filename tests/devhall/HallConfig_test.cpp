@@ -93,6 +93,32 @@ TEST(HallConfig, RefusesBrokenDocumentsWithAReason) {
     EXPECT_NE(error.find("/nonexistent/hall.json"), std::string::npos);
 }
 
+TEST(HallOptions, ConnectionLimitsComeFromTheCommandLineInTheirUnits) {
+    HallOptions options;
+    std::string error;
+    const char* const argv[] = {"plaza-devhall", "--max-connections", "40", "--max-per-address", "3",
+                                "--write-queue-kib", "64", "--write-stall", "2", "--keep-alive", "15"};
+    ASSERT_EQ(parseHallOptions(11, argv, options, error), ParseOutcome::Run) << error;
+    const ConnectionLimits limits = options.connectionLimits();
+    EXPECT_EQ(limits.maxConnections, 40);
+    EXPECT_EQ(limits.maxPerAddress, 3);
+    EXPECT_EQ(limits.maxQueuedBytes, 64u * 1024);
+    EXPECT_EQ(limits.stallMs, 2000);
+    EXPECT_EQ(limits.keepAliveMs, 15000);
+
+    const ConnectionLimits defaults = HallOptions().connectionLimits();
+    EXPECT_EQ(defaults.maxPerAddress, 8);
+    EXPECT_LT(defaults.maxPerAddress, defaults.maxConnections);
+    EXPECT_EQ(defaults.maxQueuedBytes, 256u * 1024);
+
+    for (const char* option : {"--max-per-address", "--write-queue-kib", "--write-stall", "--keep-alive"}) {
+        SCOPED_TRACE(option);
+        HallOptions o;
+        const char* const bad[] = {"p", option, "0"};
+        EXPECT_EQ(parseHallOptions(3, bad, o, error), ParseOutcome::Error);
+    }
+}
+
 TEST(HallOptions, ReadsEveryOptionAndRefusesBadOnes) {
     HallOptions options;
     std::string error;

@@ -21,6 +21,7 @@
 #include "net/TextConvert.h"
 #include "plaza_services/CMD_LogonServer.h"
 #include "tests/support/LoopbackSocket.h"
+#include "tests/support/PacketPeer.h"
 
 using namespace devhall;
 using namespace halltest;
@@ -500,10 +501,12 @@ TEST_F(LogonServerTest, ConnectionsAreBoundedAndIdleOnesClosed) {
     ASSERT_TRUE(devhalltest::pumpUntil([&] { return m_server->connectionCount() == 2; }));
     const int third = rawConnect(m_server->port());
     ASSERT_GE(third, 0);
-    EXPECT_TRUE(closedByPeer(third, 1000));  // over the bound: at once, not after the idle time
+    // Over the bound: the oldest connection not logged on makes room at once, not after the
+    // idle time.
+    EXPECT_TRUE(closedByPeer(first, 1000));
     // Silent connections are closed after the idle time, freeing their slots.
-    EXPECT_TRUE(closedByPeer(first, 5000));
     EXPECT_TRUE(closedByPeer(second, 5000));
+    EXPECT_TRUE(closedByPeer(third, 5000));
     ::close(first);
     ::close(second);
     ::close(third);
@@ -559,3 +562,38 @@ TEST_F(LogonServerTest, CommandsOfOneConnectionAreAnsweredInOrder) {
 }
 
 }  // namespace
+
+TEST_F(LogonServerTest, OneAddressTakingEveryPlaceDoesNotStopALogonFromAnother) {
+    const struct {
+        const char* name;
+        int maxPerAddress;
+        int held;  // places the hoarder keeps
+    } cases[] = {
+        {"its bound per address keeps it to a few places", 8, 8},
+        {"it holds every place: one not logged on makes room", 64, 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.reset();
+        CLogonServer::Options options;
+        options.port = 0;
+        options.maxConnections = 64;
+        options.maxPerAddress = c.maxPerAddress;
+        m_server = std::make_unique<CLogonServer>(m_context, options);
+        std::string error;
+        ASSERT_TRUE(m_server->start(error)) << error;
+        std::vector<int> hoard;
+        for (int i = 0; i < 64; ++i) hoard.push_back(rawConnect(m_server->port()));
+        ASSERT_TRUE(devhalltest::pumpUntil([&] { return m_server->connectionCount() == c.held; }));
+
+        testsupport::PacketPeer player;  // from another address of the loopback
+        ASSERT_TRUE(player.connect(m_server->port(), "127.0.0.2"));
+        const CMD_GP_LogonAccountsRequest request = logonRequest("demo01", "123456");
+        ASSERT_TRUE(player.send(MDM_GP_LOGON, SUB_GP_LOGON_ACCOUNTS, &request, sizeof request));
+        std::vector<testsupport::PacketPeer::Packet> got;
+        EXPECT_TRUE(player.readUntil(5000, got, [](const auto& packets) {
+            return !packets.empty() && packets.back().main == MDM_GP_LOGON && packets.back().sub == SUB_GP_LOGON_FINISH;
+        }));
+        for (const int fd : hoard) ::close(fd);
+    }
+}

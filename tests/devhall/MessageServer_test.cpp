@@ -21,6 +21,7 @@
 #include "plaza_services/GPAnnouncementMission.h"
 #include "plaza_services/GPRoomMission.h"
 #include "plaza_services/GlobalUserInfo.h"
+#include "tests/support/PacketPeer.h"
 
 using namespace devhall;
 using namespace devhalltest;
@@ -377,15 +378,29 @@ TEST_F(MessageServerTest, ASlowVerifyHoldsUpNoOtherConnectionAndASecondRecordMea
     EXPECT_EQ(0, waiting.sink.shuts);
 }
 
-TEST_F(MessageServerTest, ConnectionsBeyondTheBoundAreRefused) {
+TEST_F(MessageServerTest, ConnectionsBeyondTheBoundAreRefusedOnceEveryPlaceIsVerified) {
     CMessageServer::Options options;
     options.maxConnections = 2;
     ASSERT_TRUE(startServer(options));
-    RawClient clients[3];
-    for (RawClient& client : clients) ASSERT_TRUE(client.engine.connect("127.0.0.1", m_server.port()));
+    RawClient clients[4];
+    const CMD_MS_Verify verify = goodVerify();
+    ASSERT_TRUE(clients[0].engine.connect("127.0.0.1", m_server.port()));
+    ASSERT_TRUE(clients[0].engine.send(1, 1, &verify, sizeof(verify)));
+    ASSERT_TRUE(pumpUntil([&] { return clients[0].gotSub(1, 100); }));
+    ASSERT_TRUE(clients[1].engine.connect("127.0.0.1", m_server.port()));
+    ASSERT_TRUE(pumpUntil([&] { return m_server.connectionCount() == 2; }));
+    // Every place taken: the one that has not verified makes room.
+    ASSERT_TRUE(clients[2].engine.connect("127.0.0.1", m_server.port()));
+    ASSERT_TRUE(pumpUntil([&] { return clients[1].sink.shuts == 1; }));
+    ASSERT_TRUE(clients[2].engine.send(1, 1, &verify, sizeof(verify)));
+    ASSERT_TRUE(pumpUntil([&] { return clients[2].gotSub(1, 100); }));
+    // Both verified: a new connection is refused.
+    ASSERT_TRUE(clients[3].engine.connect("127.0.0.1", m_server.port()));
     ASSERT_TRUE(pumpUntil([&] { return m_server.refusedCount() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return clients[3].sink.shuts == 1; }));
     EXPECT_EQ(2, m_server.connectionCount());
-    ASSERT_TRUE(pumpUntil([&] { return clients[2].sink.shuts == 1; }));
+    EXPECT_EQ(0, clients[0].sink.shuts);
+    EXPECT_EQ(0, clients[2].sink.shuts);
 }
 
 TEST_F(MessageServerTest, ConnectionsThatSayNothingAreClosedAndFreeTheirPlace) {
@@ -566,3 +581,58 @@ TEST(MessageHallServer, VerifyChecksTheStoredLogonDigestAndRoomsComeFromTheConfi
 }
 
 }  // namespace
+
+TEST_F(MessageServerTest, AClientThatAsksForRoomListsAndNeverReadsIsClosedAndItsQueueFreed) {
+    m_server.setRooms(someRooms(40, 4));
+    CMessageServer::Options options;
+    options.maxQueuedBytes = 32 * 1024;
+    options.stallMs = 300;
+    ASSERT_TRUE(startServer(options));
+    testsupport::PacketPeer hog;
+    ASSERT_TRUE(hog.connect(m_server.port(), "127.0.0.1", 4096));
+    ASSERT_TRUE(pumpUntil([&] { return m_server.connectionCount() == 1; }));
+    size_t peak = 0;
+    const auto end = hog.flood(
+        [&] {
+            Bytes requests;
+            for (int i = 0; i < 256; ++i) {
+                const Bytes one = hog.encode(MDM_MS_ROOM, SUB_MS_ROOM_LIST);
+                requests.insert(requests.end(), one.begin(), one.end());
+            }
+            return requests;
+        },
+        [&] {
+            peak = std::max(peak, m_server.queuedBytes());
+            return m_server.connectionCount() == 0;
+        },
+        10000);
+    ASSERT_NE(end, testsupport::PacketPeer::FloodEnd::TimedOut) << "the client that never reads is closed";
+    EXPECT_GT(peak, options.maxQueuedBytes);
+    EXPECT_LE(peak, options.maxQueuedBytes + 4096) << "one room list past the cap at most";
+    EXPECT_TRUE(pumpUntil([&] { return m_server.queuedBytes() == 0; })) << "its queue went back";
+
+    CGRoomMission mission("127.0.0.1", m_server.port());  // a client that reads is answered
+    RoomSink sink;
+    mission.setMissionSink(&sink);
+    mission.SendServerList();
+    EXPECT_TRUE(pumpUntil([&] { return sink.lists.size() == 1; }));
+}
+
+TEST_F(MessageServerTest, AVerifiedClientThatStaysSilentGetsTheKeepAliveAndStays) {
+    CMessageServer::Options options;
+    options.keepAliveMs = 100;
+    options.silentTimeoutMs = 200;
+    ASSERT_TRUE(startServer(options));
+    testsupport::PacketPeer quiet;
+    ASSERT_TRUE(quiet.connect(m_server.port()));
+    const CMD_MS_Verify verify = goodVerify();
+    ASSERT_TRUE(quiet.send(MDM_MS_VERIFY, SUB_MS_VERIFY, &verify, sizeof verify));
+    std::vector<testsupport::PacketPeer::Packet> got;
+    ASSERT_TRUE(quiet.readFor(1000, got)) << "not closed for its silence";
+    const auto counted = [&](int main, int sub) {
+        return std::count_if(got.begin(), got.end(), [&](const auto& p) { return p.main == main && p.sub == sub; });
+    };
+    EXPECT_EQ(counted(MDM_MS_VERIFY, SUB_MS_VERIFY_SUCCESS), 1);
+    EXPECT_GE(counted(0, 1), 4) << "a keep-alive about every 100 ms";
+    EXPECT_EQ(1, m_server.verifiedCount());
+}

@@ -175,7 +175,7 @@ TEST_F(PacketServerTest, RefusedCommandAndServerCloseEndTheConnection) {
     }
 }
 
-TEST(PacketServer, ConnectionsBeyondTheBoundAreClosedAtOnce) {
+TEST(PacketServer, ConnectionsBeyondTheBoundOfLoggedOnOnesAreClosedAtOnce) {
     plat::setLogEcho(false);
     ServerLog log;
     CPacketServer server;
@@ -187,13 +187,19 @@ TEST(PacketServer, ConnectionsBeyondTheBoundAreClosedAtOnce) {
         for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return done();
     };
-    const int a = rawConnect(server.port());
-    const int b = rawConnect(server.port());
-    ASSERT_TRUE(waitFor([&] { return server.connectionCount() == 2; }));
+    CSocketEngine a, b;
+    ClientSink aSink, bSink;
+    a.setSocketEngineSink(&aSink);
+    b.setSocketEngineSink(&bSink);
+    for (CSocketEngine* engine : {&a, &b}) {
+        ASSERT_TRUE(engine->connect("127.0.0.1", server.port()));
+        ASSERT_TRUE(engine->send(7, 1, "x", 1));  // logged on: not to be evicted
+    }
+    ASSERT_TRUE(pumpUntil([&] { return aSink.reads.size() == 1 && bSink.reads.size() == 1; }));
     const int c = rawConnect(server.port());
     EXPECT_TRUE(closedByPeer(c));
     EXPECT_EQ(server.refusedCount(), 1);
-    ::close(a);
+    a.disconnect();
     ASSERT_TRUE(waitFor([&] { return server.connectionCount() == 1; }));
     const int d = rawConnect(server.port());
     // Accepted (not refused) once the server has taken it: a place freed up.
@@ -201,7 +207,8 @@ TEST(PacketServer, ConnectionsBeyondTheBoundAreClosedAtOnce) {
     EXPECT_EQ(server.acceptedCount(), 3);
     EXPECT_EQ(server.refusedCount(), 1);
     EXPECT_FALSE(closedByPeer(d, 200));
-    ::close(b);
+    EXPECT_EQ(server.evictedCount(), 0);
+    b.disconnect();
     ::close(c);
     ::close(d);
     server.stop();

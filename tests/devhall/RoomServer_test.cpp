@@ -644,9 +644,9 @@ TEST_F(RoomServerTest, ConnectionsAreBoundedAndSilentOnesClosed) {
     ASSERT_TRUE(silent.connect(room.port()));
     ASSERT_TRUE(devhalltest::pumpUntil([&] { return room.connectionCount() == 2; }));
     RawSocket third(room.port());
-    EXPECT_TRUE(third.waitClosed(1000));  // over the bound: at once, not after the logon time
-
-    EXPECT_TRUE(silent.waitShut(5000));  // never logged on
+    // Over the bound: the one not logged on makes room at once, not after the logon time.
+    EXPECT_TRUE(silent.waitShut(1000));
+    EXPECT_TRUE(third.waitClosed(5000));  // never logged on
     ASSERT_TRUE(devhalltest::pumpUntil([&] { return room.connectionCount() == 1; }));
     EXPECT_EQ(0, player.shuts());  // a logged-on player stays, however quiet
     RoomClient next;

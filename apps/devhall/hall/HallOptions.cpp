@@ -39,6 +39,10 @@ ParseOutcome parseHallOptions(int argc, const char* const* argv, HallOptions& op
             {"--http-port", &options.httpPort, 0, 65535},
             {"--room-base-port", &options.roomBasePort, 1, 65535},
             {"--max-connections", &options.maxConnections, 1, 10000},
+            {"--max-per-address", &options.maxPerAddress, 1, 10000},
+            {"--write-queue-kib", &options.maxQueuedKiB, 16, 65536},
+            {"--write-stall", &options.stallSeconds, 1, 600},
+            {"--keep-alive", &options.keepAliveSeconds, 1, 3600},
             {"--idle-timeout", &options.idleSeconds, 1, 86400},
         };
         const char* const texts[] = {"--bind", "--database", "--config"};
@@ -88,7 +92,15 @@ std::string hallUsage(const char* program) {
            "  --database FILE        SQLite database, created and seeded on first start (default devhall.db)\n"
            "  --config FILE          hall configuration: game types, kinds, rooms, texts, demo accounts\n"
            "                         (default: apps/devhall/hall.json of the source tree)\n"
-           "  --max-connections N    connections each server accepts at once (default 64)\n"
+           "  --max-connections N    connections each server accepts at once (default 64); when all are\n"
+           "                         taken, the oldest one not logged on makes room for a new one\n"
+           "  --max-per-address N    connections each server accepts at once from one address (default 8)\n"
+           "  --write-queue-kib N    KiB queued for writing per connection; past it the server stops\n"
+           "                         reading from that connection (default 256)\n"
+           "  --write-stall S        a connection over that for S seconds, or closing and not taking\n"
+           "                         what is left to write for S seconds, is closed (default 5)\n"
+           "  --keep-alive S         idle connections get the keep-alive every S seconds; a peer that\n"
+           "                         does not acknowledge data for S seconds is closed (default 30)\n"
            "  --idle-timeout S       logon connections silent for S seconds are closed (default 30)\n"
            "  --fast-password-hash   hash passwords with libsodium's lowest limits instead of the\n"
            "                         interactive ones; for tests only, never for real accounts\n"

@@ -5,6 +5,8 @@
 // Ports may be 0 (any free port, printed at start) except the room base port.
 #include <string>
 
+#include "apps/devhall/net/ConnectionLimits.h"
+
 namespace devhall {
 
 struct HallOptions {
@@ -17,7 +19,22 @@ struct HallOptions {
     std::string configPath;            // empty: the default configuration of the build
     bool fastPasswordHash = false;     // lowest hash limits: for tests only
     int maxConnections = 64;           // per server
+    int maxPerAddress = 8;             // per server and address
+    int maxQueuedKiB = 256;            // bytes queued for writing per connection, in KiB
+    int stallSeconds = 5;              // over that (or closing) this long: closed
+    int keepAliveSeconds = 30;         // idle connections get the keep-alive
     int idleSeconds = 30;              // logon connections silent this long are closed
+
+    // The limits every packet server of the hall takes.
+    ConnectionLimits connectionLimits() const {
+        ConnectionLimits limits;
+        limits.maxConnections = maxConnections;
+        limits.maxPerAddress = maxPerAddress;
+        limits.maxQueuedBytes = static_cast<size_t>(maxQueuedKiB) * 1024;
+        limits.stallMs = stallSeconds * 1000;
+        limits.keepAliveMs = keepAliveSeconds * 1000;
+        return limits;
+    }
 };
 
 enum class ParseOutcome { Run, Help, Error };

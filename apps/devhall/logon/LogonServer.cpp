@@ -31,6 +31,7 @@ public:
     }
     void close() override { m_server.closeConnection(m_nId); }
     int id() const override { return m_nId; }
+    void markLoggedOn() override { m_server.markLoggedOn(m_nId); }
 
 private:
     CLogonServer& m_server;
@@ -45,7 +46,7 @@ bool CLogonServer::start(std::string& error) {
     CPacketServer::Options options;
     options.host = m_options.host;
     options.port = m_options.port;
-    options.maxConnections = m_options.maxConnections;
+    static_cast<ConnectionLimits&>(options) = m_options;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bStopping = false;
@@ -120,6 +121,12 @@ void CLogonServer::closeConnection(int id) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto it = m_live.find(id);
     if (it != m_live.end()) it->second.connection->close();
+}
+
+void CLogonServer::markLoggedOn(int id) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_live.find(id);
+    if (it != m_live.end()) it->second.connection->markLoggedOn();
 }
 
 void CLogonServer::work() {

@@ -32,10 +32,9 @@ class CLogonSession;
 
 class CLogonServer : public IHallServer {
 public:
-    struct Options {
+    struct Options : ConnectionLimits {
         std::string host = "127.0.0.1";
         int port = 9185;
-        int maxConnections = 64;
         std::chrono::milliseconds idle{30000};
         int workers = 4;
         int maxQueuedCommands = 16;  // per connection
@@ -78,6 +77,7 @@ private:
     // Under m_mutex: the connection's send or close, when it is still open.
     bool sendTo(int id, int main, int sub, const void* data, int size);
     void closeConnection(int id);
+    void markLoggedOn(int id);
 
     HallContext& m_context;
     Options m_options;

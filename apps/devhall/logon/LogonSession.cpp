@@ -161,6 +161,7 @@ bool CLogonSession::sendLogonAnswers(IConnection& c, const StoreUser& user) {
     success.lUserScore = wire32(user.score);
     success.lUserInsure = wire32(user.insure);
     if (!c.send(MDM_GP_LOGON, SUB_GP_LOGON_SUCCESS, &success, sizeof success)) return false;
+    c.markLoggedOn();
 
     const CMD_GP_ListConfig config{0, m_context.config.radixPoint};
     if (!c.send(MDM_GP_SERVER_LIST, SUB_GP_LIST_CONFIG, &config, sizeof config)) return false;

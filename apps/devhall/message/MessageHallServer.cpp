@@ -37,7 +37,7 @@ bool CMessageHallServer::start(std::string& error) {
     CMessageServer::Options options;
     options.host = context.options.bindHost;
     options.port = context.options.messagePort;
-    options.maxConnections = context.options.maxConnections;
+    static_cast<ConnectionLimits&>(options) = context.options.connectionLimits();
     options.announcementIntervalMs = m_nAnnouncementIntervalMs;
     if (!context.config.announcement.empty()) options.announcements.push_back(utf8_gbk(context.config.announcement));
     if (!context.config.urgentAnnouncement.empty()) {

@@ -146,6 +146,7 @@ void CMessageServer::finishVerify(const PendingVerify& pending, bool accepted) {
     // one step for pushAnnouncement: a client that has read the success gets every
     // announcement pushed after it, and none arrives before the success.
     std::lock_guard<std::mutex> verifiedLock(m_mutex);
+    slot.connection->markLoggedOn();
     slot.connection->send(MDM_MS_VERIFY, SUB_MS_VERIFY_SUCCESS);
     for (const CMD_MSG_GONGGAO& record : m_afterVerify) {
         slot.connection->send(MDM_MS_VERIFY, SUB_MS_ANNOUNCEMENT, &record, static_cast<int>(sizeof(record)));
@@ -244,7 +245,7 @@ bool CMessageServer::start(const Options& options) {
     CPacketServer::Options serverOptions;
     serverOptions.host = options.host;
     serverOptions.port = options.port;
-    serverOptions.maxConnections = options.maxConnections;
+    static_cast<ConnectionLimits&>(serverOptions) = options;
     if (!m_server.start(serverOptions, [this] { return std::make_unique<Handler>(*this); })) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);

@@ -13,10 +13,12 @@
 //   every announcement (main 1, sub 201, CMD_MSG_GONGGAO). A record that fails gets main 1,
 //   sub 101 and the connection closes.
 // Any other command, a room request with a body, or a malformed packet closes that
-// connection only. Connections are bounded by Options::maxConnections, and one that sends
+// connection only. Connections are bounded by the ConnectionLimits of Options (a verified one
+// counts as logged on), and one that sends
 // nothing within Options::silentTimeoutMs of its connect is closed, so that silent
 // connections cannot hold every place (once it has spoken, a connection stays: the room
-// list asks again when it likes, an announcement connection only listens).
+// list asks again when it likes, an announcement connection only listens; the packet
+// server's keep-alive finds one whose peer has vanished).
 //
 // Announcements go to every verified connection: on demand (pushAnnouncement) and, when
 // Options::announcementIntervalMs is not 0, on a timer that pushes the normal announcements
@@ -62,10 +64,9 @@ public:
     // The rooms as they are at the moment of a request.
     using RoomSource = std::function<MessageRooms()>;
 
-    struct Options {
+    struct Options : ConnectionLimits {
         std::string host = "127.0.0.1";
         int port = kDefaultPort;  // 0: any free port
-        int maxConnections = 64;
         int announcementIntervalMs = 0;  // 0: no timer
         int silentTimeoutMs = 10000;     // 0: silent connections are kept
         std::vector<std::string> announcements;  // GBK texts the timer pushes in turn
@@ -96,6 +97,7 @@ public:
     int connectionCount() const { return m_server.connectionCount(); }
     int verifiedCount() const;
     int refusedCount() const { return m_server.refusedCount(); }
+    size_t queuedBytes() const { return m_server.queuedBytes(); }
 
     // The announcement record for a text (cut at a GBK character boundary).
     static CMD_MSG_GONGGAO makeAnnouncement(uint8_t kind, const std::string& gbkText);

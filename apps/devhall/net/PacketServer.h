@@ -1,10 +1,16 @@
 #pragma once
 // CPacketServer: a TCP server of the development hall speaking the client's packet protocol.
 //
-// It listens on a loopback address, accepts up to a bounded number of connections and gives
+// It listens on a loopback address, accepts connections within its ConnectionLimits and gives
 // each its own handler (made by the factory given at start). A handler receives deciphered
 // commands as (main, sub, body) and answers through its connection, which enciphers. A
-// malformed packet, or a command the handler refuses, closes that connection only.
+// malformed packet, a plain (unenciphered) packet, which the client never sends, or a command
+// the handler refuses closes that connection only.
+//
+// Abuse bounds (ConnectionLimits): places and places per address, with the connections that
+// have not completed a logon or verify (IConnection::markLoggedOn) the first to go; bytes
+// queued for writing per connection, past which reading pauses and, if it lasts, the
+// connection is closed; a keep-alive on idle connections so that a vanished peer is found.
 //
 // Threads: the server runs one network thread of its own. Every handler call (onOpen,
 // onCommand, onClose) runs on it. IConnection::send and close may be called from any thread.
@@ -14,6 +20,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "apps/devhall/net/ConnectionLimits.h"
 
 namespace devhall {
 
@@ -28,6 +36,9 @@ public:
     virtual void close() = 0;
     // Number of this connection, unique within its server, from 1.
     virtual int id() const = 0;
+    // The peer completed its logon or verify: it is no longer among the first to be evicted
+    // when the places run out. Any thread.
+    virtual void markLoggedOn() {}
 };
 
 class IConnectionHandler {
@@ -44,10 +55,9 @@ using ConnectionHandlerFactory = std::function<std::unique_ptr<IConnectionHandle
 
 class CPacketServer {
 public:
-    struct Options {
+    struct Options : ConnectionLimits {
         std::string host = "127.0.0.1";
         int port = 0;  // 0: any free port (read it with port())
-        int maxConnections = 64;
     };
 
     CPacketServer();
@@ -65,9 +75,13 @@ public:
     std::string error() const;
     // Connections currently open.
     int connectionCount() const;
-    // Connections accepted since start, and those refused because the bound was reached.
+    // Connections accepted since start, those refused because the bound (or the bound of
+    // their address) was reached, and those closed to make room for a new one.
     int acceptedCount() const;
     int refusedCount() const;
+    int evictedCount() const;
+    // Bytes queued for writing over all connections (what a peer that does not read holds).
+    size_t queuedBytes() const;
 
     // The server's inner state (defined in its source only).
     class Impl;

@@ -30,13 +30,14 @@ const std::vector<uint8_t>& validateText() {
 
 CServerPacketCodec::CServerPacketCodec() : m_dwSendKey(cipher::kConnectKey), m_dwRecvKey(cipher::kConnectKey) {}
 
-bool CServerPacketCodec::feed(const uint8_t* data, size_t size, const CommandHandler& onCommand) {
+bool CServerPacketCodec::feed(const uint8_t* data, size_t size, const CommandHandler& onCommand,
+                              const std::function<bool()>& hold) {
     if (m_bBroken) return false;
-    m_pending.insert(m_pending.end(), data, data + size);
+    if (size > 0) m_pending.insert(m_pending.end(), data, data + size);
     size_t at = 0;
     uint8_t packet[kMaxPacket + 4 + 1];
     bool ok = true;
-    while (ok) {
+    while (ok && !(hold && hold())) {
         const size_t left = m_pending.size() - at;
         const uint8_t* head = m_pending.data() + at;
         // The validate message starts with its kind tag 1 and a comma; packets never do. It
@@ -84,9 +85,9 @@ bool CServerPacketCodec::takePacket(uint8_t* packet, int size, const CommandHand
         m_dwSendKey = key;
         m_bKeyed = true;
     }
-    if ((QPCipher::getCipher(packet) & QPCipher::getCipherMode()) != 0) {
-        if (!QPCipher::DecipherPacket(packet, size, m_cbRecvRound, m_dwRecvKey)) return false;
-    }
+    // The client enciphers every packet: a plain one comes from something else.
+    if ((QPCipher::getCipher(packet) & QPCipher::getCipherMode()) == 0) return false;
+    if (!QPCipher::DecipherPacket(packet, size, m_cbRecvRound, m_dwRecvKey)) return false;
     const int main = QPCipher::getMainCommand(packet);
     const int sub = QPCipher::getSubConmmand(packet);
     return onCommand(main, sub, packet + kHeader, size - kHeader);

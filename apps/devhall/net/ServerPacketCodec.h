@@ -29,9 +29,12 @@ public:
     CServerPacketCodec();
 
     // Feeds received bytes; calls the handler for each complete command. False when the
-    // stream is malformed (packSize outside 8..1031, a first packet without its key, a check
-    // byte that fails, a bad validate message) or a command was refused: close then.
-    bool feed(const uint8_t* data, size_t size, const CommandHandler& onCommand);
+    // stream is malformed (packSize outside 8..1031, a first packet without its key, a plain
+    // packet, a check byte that fails, a bad validate message) or a command was refused:
+    // close then. hold, when given, is asked before each packet: while it answers true the
+    // rest stays buffered (feed again, with or without new bytes, to go on).
+    bool feed(const uint8_t* data, size_t size, const CommandHandler& onCommand,
+              const std::function<bool()>& hold = {});
 
     // Builds one enciphered packet (body up to kMaxBody bytes) and appends it to out; false
     // when the body does not fit.

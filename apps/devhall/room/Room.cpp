@@ -339,6 +339,7 @@ bool CRoom::onLogon(Session& session, const uint8_t* body, int size, bool& close
     session.userID = user->userID;
     RoomUser& me = *user;
 
+    connection.markLoggedOn();
     connection.send(MDM_GR_LOGON, SUB_GR_LOGON_SUCCESS);
     connection.send(MDM_GR_CONFIG, SUB_GR_CONFIG_COLUMN);
     CMD_GR_ConfigServer config{};

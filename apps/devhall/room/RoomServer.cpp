@@ -39,7 +39,7 @@ bool CRoomServer::start(std::string& error) {
     CPacketServer::Options options;
     options.host = m_options.host;
     options.port = m_options.port;
-    options.maxConnections = m_options.maxConnections;
+    static_cast<ConnectionLimits&>(options) = m_options;
     if (!m_server.start(options, [this] { return std::make_unique<CRoomSession>(m_room); })) {
         error = m_server.error();
         m_scheduler.stop();
@@ -67,7 +67,7 @@ void addRoomServers(CHallServerRegistry& registry, HallContext& context) {
         CRoomServer::Options options;
         options.host = context.options.bindHost;
         options.port = room.record.wServerPort;
-        options.maxConnections = context.options.maxConnections;
+        static_cast<ConnectionLimits&>(options) = context.options.connectionLimits();
         registry.add(std::make_unique<CRoomServer>(context, room, options));
     }
 }

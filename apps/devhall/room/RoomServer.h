@@ -24,10 +24,9 @@ namespace devhall {
 
 class CRoomServer : public IHallServer {
 public:
-    struct Options {
+    struct Options : ConnectionLimits {
         std::string host = "127.0.0.1";
         int port = 0;  // 0: any free port
-        int maxConnections = 64;
         int closeWaitMs = 1000;
         RoomSettings room;
     };
