@@ -40,6 +40,7 @@ ParseOutcome parseHallOptions(int argc, const char* const* argv, HallOptions& op
             {"--room-base-port", &options.roomBasePort, 1, 65535},
             {"--max-connections", &options.maxConnections, 1, 10000},
             {"--idle-timeout", &options.idleSeconds, 1, 86400},
+            {"--password-workers", &options.passwordWorkers, 1, 64},
         };
         const char* const texts[] = {"--bind", "--database", "--config"};
         bool known = false;
@@ -90,6 +91,7 @@ std::string hallUsage(const char* program) {
            "                         (default: apps/devhall/hall.json of the source tree)\n"
            "  --max-connections N    connections each server accepts at once (default 64)\n"
            "  --idle-timeout S       logon connections silent for S seconds are closed (default 30)\n"
+           "  --password-workers N   threads that check passwords, for every server (default 2)\n"
            "  --fast-password-hash   hash passwords with libsodium's lowest limits instead of the\n"
            "                         interactive ones; for tests only, never for real accounts\n"
            "  --help                 this text\n";

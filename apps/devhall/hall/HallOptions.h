@@ -5,6 +5,8 @@
 // Ports may be 0 (any free port, printed at start) except the room base port.
 #include <string>
 
+#include "apps/devhall/auth/LogonThrottle.h"
+
 namespace devhall {
 
 struct HallOptions {
@@ -18,6 +20,8 @@ struct HallOptions {
     bool fastPasswordHash = false;     // lowest hash limits: for tests only
     int maxConnections = 64;           // per server
     int idleSeconds = 30;              // logon connections silent this long are closed
+    int passwordWorkers = 2;           // threads that run the slow password checks
+    LogonThrottleSettings throttle;    // answers held back after failed checks (no option)
 };
 
 enum class ParseOutcome { Run, Help, Error };

@@ -104,10 +104,11 @@ bool CLogonSession::onLogonAccounts(IConnection& c, const uint8_t* body, int siz
         !fixedText(request->szPassword, sizeof request->szPassword, digest)) {
         return false;
     }
-    StoreUser user;
-    const StoreResult result = m_context.store.logonByAccount(account, digest, user);
-    if (result == StoreResult::Ok) return sendLogonAnswers(c, user);
-    return sendLogonFailure(c, 1, result == StoreResult::Failed ? logontext::kServerError : logontext::kBadCredentials);
+    PasswordCheck check;
+    check.by = PasswordCheck::By::Account;
+    check.account = account;
+    check.digest = digest;
+    return answerLogon(c, check);
 }
 
 bool CLogonSession::onLogonGameID(IConnection& c, const uint8_t* body, int size) {
@@ -118,8 +119,17 @@ bool CLogonSession::onLogonGameID(IConnection& c, const uint8_t* body, int size)
     if (!asciiUTF16(request.szPassword, LEN_GP_MD5, digest)) {
         return sendLogonFailure(c, 1, logontext::kBadCredentials);
     }
+    PasswordCheck check;
+    check.by = PasswordCheck::By::GameID;
+    check.id = request.dwGameID;
+    check.digest = digest;
+    return answerLogon(c, check);
+}
+
+bool CLogonSession::answerLogon(IConnection& c, PasswordCheck& check) {
+    check.address = c.peerAddress();
     StoreUser user;
-    const StoreResult result = m_context.store.logonByGameID(request.dwGameID, digest, user);
+    const StoreResult result = m_context.passwords().checkHere(check, user, m_hold);
     if (result == StoreResult::Ok) return sendLogonAnswers(c, user);
     return sendLogonFailure(c, 1, result == StoreResult::Failed ? logontext::kServerError : logontext::kBadCredentials);
 }

@@ -57,7 +57,11 @@ namespace {
 class Connection : public IConnection, public std::enable_shared_from_this<Connection> {
 public:
     Connection(CPacketServer::Impl& server, asio::ip::tcp::socket socket, int id)
-        : m_server(server), m_socket(std::move(socket)), m_nId(id) {}
+        : m_server(server), m_socket(std::move(socket)), m_nId(id) {
+        asio::error_code ec;
+        const auto endpoint = m_socket.remote_endpoint(ec);
+        if (!ec) m_address = endpoint.address().to_string();
+    }
 
     void begin(std::unique_ptr<IConnectionHandler> handler) {
         m_handler = std::move(handler);
@@ -89,6 +93,7 @@ public:
     }
 
     int id() const override { return m_nId; }
+    std::string peerAddress() const override { return m_address; }
 
     // Closes the socket and tells the handler, once.
     void finish() {
@@ -147,6 +152,7 @@ private:
     CPacketServer::Impl& m_server;
     asio::ip::tcp::socket m_socket;
     const int m_nId;
+    std::string m_address;
     std::unique_ptr<IConnectionHandler> m_handler;
     CServerPacketCodec m_codec;
     std::array<uint8_t, 4096> m_readBuffer{};

@@ -28,6 +28,8 @@ public:
     virtual void close() = 0;
     // Number of this connection, unique within its server, from 1.
     virtual int id() const = 0;
+    // The peer's IP address as text; empty when not known.
+    virtual std::string peerAddress() const { return std::string(); }
 };
 
 class IConnectionHandler {
