@@ -102,6 +102,12 @@ size_t CRoom::userCount() {
     return m_users.size();
 }
 
+size_t CRoom::checkingCount() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<size_t>(std::count_if(m_sessions.begin(), m_sessions.end(),
+                                             [](const auto& entry) { return entry.second.checking; }));
+}
+
 size_t CRoom::playerCount() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return static_cast<size_t>(std::count_if(m_users.begin(), m_users.end(), [](const auto& u) { return !u->bot; }));

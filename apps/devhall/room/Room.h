@@ -83,6 +83,8 @@ public:
     // Users in the room (players and bots) and logged-on players. Take the lock.
     size_t userCount();
     size_t playerCount();
+    // Connections whose logon waits for its password check.
+    size_t checkingCount();
 
     // --- with the lock held (tables) ---
     const HallRoom& room() const { return m_room; }
