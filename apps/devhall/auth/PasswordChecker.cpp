@@ -51,20 +51,25 @@ CPasswordChecker::Clock::time_point CPasswordChecker::answerTime(const PasswordC
 void CPasswordChecker::record(const PasswordCheck& request, StoreResult result) {
     if (result == StoreResult::Ok) {
         m_throttle.succeeded(accountKey(request));
-    } else if (result == StoreResult::BadCredentials) {
+    } else if (result == StoreResult::BadCredentials || result == StoreResult::WrongBankPassword) {
         m_throttle.failed(request.address, accountKey(request), Clock::now());
     }
 }
 
 StoreResult CPasswordChecker::checkHere(const PasswordCheck& request, StoreUser& user, std::chrono::milliseconds& hold) {
+    return guardHere(request, [&] { return run(request, user); }, hold);
+}
+
+StoreResult CPasswordChecker::guardHere(const PasswordCheck& who, const std::function<StoreResult()>& call,
+                                        std::chrono::milliseconds& hold) {
     Clock::time_point at;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        at = answerTime(request);
+        at = answerTime(who);
     }
-    const StoreResult result = run(request, user);
+    const StoreResult result = call();
     std::lock_guard<std::mutex> lock(m_mutex);
-    record(request, result);
+    record(who, result);
     hold = std::max(std::chrono::milliseconds(0),
                     std::chrono::duration_cast<std::chrono::milliseconds>(at - Clock::now()));
     return result;

@@ -56,6 +56,10 @@ public:
     // The same check on the calling thread, for callers that already run off the network
     // thread (the logon server's workers); hold is how long the caller holds back its answer.
     StoreResult checkHere(const PasswordCheck& request, StoreUser& user, std::chrono::milliseconds& hold);
+    // Any other store call that checks a password of `who` (bank moves, profile changes),
+    // counted by the throttle like a logon (a wrong bank password is a failure too).
+    StoreResult guardHere(const PasswordCheck& who, const std::function<StoreResult()>& call,
+                          std::chrono::milliseconds& hold);
     void stop();
 
     // The throttle's key of a request's account.

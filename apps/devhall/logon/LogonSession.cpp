@@ -126,6 +126,14 @@ bool CLogonSession::onLogonGameID(IConnection& c, const uint8_t* body, int size)
     return answerLogon(c, check);
 }
 
+StoreResult CLogonSession::guarded(IConnection& c, uint32_t userID, const std::function<StoreResult()>& call) {
+    PasswordCheck who;
+    who.by = PasswordCheck::By::UserID;
+    who.id = userID;
+    who.address = c.peerAddress();
+    return m_context.passwords().guardHere(who, call, m_hold);
+}
+
 bool CLogonSession::answerLogon(IConnection& c, PasswordCheck& check) {
     check.address = c.peerAddress();
     StoreUser user;
@@ -360,7 +368,8 @@ bool CLogonSession::onSaveScore(IConnection& c, const uint8_t* body, int size) {
     // amount stays negative and is refused.
     const int64_t amount = static_cast<int32_t>(request.lSaveScore);
     StoreUser after;
-    const StoreResult result = m_context.store.saveScore(request.dwUserID, digest, amount, after);
+    const StoreResult result = guarded(c, request.dwUserID,
+                                       [&] { return m_context.store.saveScore(request.dwUserID, digest, amount, after); });
     if (result == StoreResult::Ok) return sendInsureResult(c, SUB_GP_SAVE_SCORE_SUCCESS, after, logontext::kSaveDone);
     return sendInsureResult(c, SUB_GP_SAVE_SCORE_FAILURE, after, insureText(result));
 }
@@ -376,7 +385,9 @@ bool CLogonSession::onTakeScore(IConnection& c, const uint8_t* body, int size) {
     }
     const int64_t amount = static_cast<int32_t>(request.lTakeScore);
     StoreUser after;
-    const StoreResult result = m_context.store.takeScore(request.dwUserID, digest, insureDigest, amount, after);
+    const StoreResult result = guarded(c, request.dwUserID, [&] {
+        return m_context.store.takeScore(request.dwUserID, digest, insureDigest, amount, after);
+    });
     if (result == StoreResult::Ok) return sendInsureResult(c, SUB_GP_TAKE_SCORE_SUCCESS, after, logontext::kTakeDone);
     return sendInsureResult(c, SUB_GP_TAKE_SCORE_FAILURE, after, insureText(result));
 }
@@ -448,7 +459,8 @@ bool CLogonSession::onModifyProfile(IConnection& c, const uint8_t* body, int siz
         texts.text[type] = utf8;
         set[type] = true;
     }
-    switch (m_context.store.modifyProfile(head.dwUserID, digest, head.cbGender, texts, set)) {
+    switch (guarded(c, head.dwUserID,
+                    [&] { return m_context.store.modifyProfile(head.dwUserID, digest, head.cbGender, texts, set); })) {
         case StoreResult::Ok: return sendOperateResult(c, true, 0, logontext::kProfileDone);
         case StoreResult::BadCredentials: return sendOperateResult(c, false, 1, logontext::kBankLogon);
         default: return sendOperateResult(c, false, 3, logontext::kServerError);

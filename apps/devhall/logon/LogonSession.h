@@ -17,6 +17,7 @@
 // Threads: one of the logon server's workers at a time (never the network thread).
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,8 @@ private:
     bool onRegister(IConnection& c, const uint8_t* body, int size);
     // Checks the password (the peer's address completes check) and answers the logon.
     bool answerLogon(IConnection& c, PasswordCheck& check);
+    // A store call that checks the user's password, under the throttle.
+    StoreResult guarded(IConnection& c, uint32_t userID, const std::function<StoreResult()>& call);
     bool onUpdateKinds(IConnection& c, const uint8_t* body, int size);
     bool onUpdateOnline(IConnection& c, const uint8_t* body, int size);
     bool onServerList(IConnection& c, const uint8_t* body, int size);
