@@ -412,6 +412,29 @@ TEST_F(LogonServerTest, BankMovesAndEveryRefusalWithItsText) {
     }
 }
 
+// Bank password guesses count like logon failures: after a wrong one the next bank answer of
+// that account waits.
+TEST_F(LogonServerTest, AWrongBankPasswordHoldsTheNextBankAnswer) {
+    m_context.options.throttle.first = std::chrono::milliseconds(300);
+    m_context.options.throttle.accountCap = std::chrono::milliseconds(300);
+    const auto take = [](const std::string& bank) {
+        CMD_GP_UserTakeScore r{};
+        r.dwUserID = kDemo01;  // bank password 123456
+        copyText(r.szPassword, sizeof r.szPassword, digest("123456"));
+        copyText(r.szInsurePass, sizeof r.szInsurePass, bank);
+        r.lTakeScore = 1;
+        return r;
+    };
+    ScriptedClient client;
+    ask(client, MDM_GP_INSURE, SUB_GP_USER_TAKE_SCORE, take(digest("654321")));
+    ASSERT_GE(client.waitFor(MDM_GP_INSURE, SUB_GP_TAKE_SCORE_FAILURE), 0);
+    client.clear();
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client.send(MDM_GP_INSURE, SUB_GP_USER_TAKE_SCORE, take(digest("123456"))));
+    ASSERT_GE(client.waitFor(MDM_GP_INSURE, SUB_GP_TAKE_SCORE_SUCCESS), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(300));
+}
+
 TEST_F(LogonServerTest, ProfileChangeAndQuery) {
     const auto item = [](Bytes& body, uint16_t type, const std::string& text) {
         const std::string units = u2l(text.c_str());
