@@ -87,7 +87,7 @@ void HttpClient::deliver() {
         if (g_instance != this || !m_transfers) break;
         const auto it = m_pending.find(result.id);
         if (it == m_pending.end()) continue;
-        if (it->second.sentFrame >= frame) {
+        if (it->second.sentFrame == frame) {
             m_waiting.push_back(std::move(result));  // never in the frame that sent it
             continue;
         }
