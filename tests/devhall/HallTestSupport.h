@@ -4,6 +4,7 @@
 // scripted client (the client's packet engine) that records what the server answers.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,11 +31,16 @@ constexpr uint32_t kDemo02 = 1002;
 constexpr uint32_t kRich01 = 1003;
 
 // Fills the context from the repository's hall.json, rooms from base port 9200, and opens a
-// private in-memory store. Call with ASSERT_NO_FATAL_FAILURE.
+// private in-memory store. Answers after failed password checks are held only briefly (tests
+// of the slowdown set their own delays before the first check). Call with
+// ASSERT_NO_FATAL_FAILURE.
 inline void prepareContext(devhall::HallContext& context) {
     context.options.configPath = PLAZA_DEVHALL_CONFIG;
     context.options.databasePath = ":memory:";
     context.options.fastPasswordHash = true;
+    context.options.throttle.first = std::chrono::milliseconds(20);
+    context.options.throttle.accountCap = std::chrono::milliseconds(40);
+    context.options.throttle.addressCap = std::chrono::milliseconds(80);
     std::string error;
     ASSERT_TRUE(context.prepare(error)) << error;
 }

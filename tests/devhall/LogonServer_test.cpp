@@ -185,6 +185,32 @@ TEST_F(LogonServerTest, LogonRefusalsCarryTheirText) {
     }
 }
 
+// After a failure the next logon's answers (right or wrong) are held back; the connection's
+// later commands wait behind them, and other connections do not.
+TEST_F(LogonServerTest, AnswersAfterAFailedLogonAreHeldAndLaterCommandsWaitBehindThem) {
+    m_context.options.throttle.first = std::chrono::milliseconds(300);
+    m_context.options.throttle.accountCap = std::chrono::milliseconds(300);
+    ScriptedClient client;
+    ask(client, MDM_GP_LOGON, SUB_GP_LOGON_ACCOUNTS, logonRequest("demo01", "wrong1"));
+    EXPECT_EQ(failureText(client), logontext::kBadCredentials);
+    client.clear();
+
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client.send(MDM_GP_LOGON, SUB_GP_LOGON_ACCOUNTS, logonRequest("demo01", "123456")));
+    ASSERT_TRUE(client.send(MDM_GP_USER_SCORE, SUB_GP_QUERY_SCORE, CMD_GP_UserIDRequest{kDemo02}));
+    ScriptedClient other;  // another account, answered meanwhile
+    ask(other, MDM_GP_USER_SCORE, SUB_GP_QUERY_SCORE, CMD_GP_UserIDRequest{kDemo02});
+    ASSERT_GE(other.waitFor(MDM_GP_USER_SCORE, SUB_GP_QUERY_SCORE_RESULT), 0);
+    EXPECT_TRUE(client.reads().empty());
+
+    const int finish = client.waitFor(MDM_GP_LOGON, SUB_GP_LOGON_FINISH);
+    ASSERT_GE(finish, 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(300));
+    const int score = client.waitFor(MDM_GP_USER_SCORE, SUB_GP_QUERY_SCORE_RESULT);
+    EXPECT_GT(score, finish);
+    EXPECT_GE(client.waitFor(MDM_GP_LOGON, SUB_GP_LOGON_SUCCESS), 0);
+}
+
 TEST_F(LogonServerTest, LogonByGameID) {
     CMD_GP_LogonByGameID request{};
     request.dwGameID = 11002;
@@ -385,6 +411,29 @@ TEST_F(LogonServerTest, BankMovesAndEveryRefusalWithItsText) {
         EXPECT_EQ(stored.insure, c.insure) << c.name;
         EXPECT_EQ(stored.score, c.score) << c.name;
     }
+}
+
+// Bank password guesses count like logon failures: after a wrong one the next bank answer of
+// that account waits.
+TEST_F(LogonServerTest, AWrongBankPasswordHoldsTheNextBankAnswer) {
+    m_context.options.throttle.first = std::chrono::milliseconds(300);
+    m_context.options.throttle.accountCap = std::chrono::milliseconds(300);
+    const auto take = [](const std::string& bank) {
+        CMD_GP_UserTakeScore r{};
+        r.dwUserID = kDemo01;  // bank password 123456
+        copyText(r.szPassword, sizeof r.szPassword, digest("123456"));
+        copyText(r.szInsurePass, sizeof r.szInsurePass, bank);
+        r.lTakeScore = 1;
+        return r;
+    };
+    ScriptedClient client;
+    ask(client, MDM_GP_INSURE, SUB_GP_USER_TAKE_SCORE, take(digest("654321")));
+    ASSERT_GE(client.waitFor(MDM_GP_INSURE, SUB_GP_TAKE_SCORE_FAILURE), 0);
+    client.clear();
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client.send(MDM_GP_INSURE, SUB_GP_USER_TAKE_SCORE, take(digest("123456"))));
+    ASSERT_GE(client.waitFor(MDM_GP_INSURE, SUB_GP_TAKE_SCORE_SUCCESS), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(300));
 }
 
 TEST_F(LogonServerTest, ProfileChangeAndQuery) {

@@ -636,3 +636,48 @@ TEST_F(MessageServerTest, AVerifiedClientThatStaysSilentGetsTheKeepAliveAndStays
     EXPECT_GE(counted(0, 1), 4) << "a keep-alive about every 100 ms";
     EXPECT_EQ(1, m_server.verifiedCount());
 }
+namespace {
+
+// The hall's verify goes through the password throttle: after a wrong digest the next answer
+// for that user waits, right or wrong.
+TEST(MessageHallServer, AVerifyAfterAWrongOneIsAnsweredLater) {
+    plat::setLogEcho(false);
+    HallContext context;
+    context.options.messagePort = 0;
+    context.options.throttle.first = std::chrono::milliseconds(300);
+    context.options.throttle.accountCap = std::chrono::milliseconds(300);
+    CHallStore::Options storeOptions;
+    storeOptions.path = ":memory:";
+    storeOptions.limits = PasswordHashLimits::Minimum;
+    std::string error;
+    ASSERT_TRUE(context.store.open(storeOptions, error)) << error;
+    NewAccount account;
+    account.account = "msgtester";
+    account.logonDigest = kDigest;
+    account.insureDigest = kDigest;
+    StoreUser created;
+    ASSERT_EQ(StoreResult::Ok, context.store.registerAccount(account, &created));
+    CMessageHallServer hall(context, 0);
+    ASSERT_TRUE(hall.start(error)) << error;
+    {
+        RawClient wrong;
+        CMD_MS_Verify verify = goodVerify(created.userID);
+        verify.szPassword[0] = 'f';
+        ASSERT_TRUE(wrong.engine.connect("127.0.0.1", hall.port()));
+        ASSERT_TRUE(wrong.engine.send(MDM_MS_VERIFY, SUB_MS_VERIFY, &verify, sizeof(verify)));
+        ASSERT_TRUE(pumpUntil([&] { return wrong.gotSub(MDM_MS_VERIFY, SUB_MS_VERIFY_FAILURE); }));
+    }
+    {
+        RawClient right;
+        const CMD_MS_Verify verify = goodVerify(created.userID);
+        ASSERT_TRUE(right.engine.connect("127.0.0.1", hall.port()));
+        const auto sent = std::chrono::steady_clock::now();
+        ASSERT_TRUE(right.engine.send(MDM_MS_VERIFY, SUB_MS_VERIFY, &verify, sizeof(verify)));
+        ASSERT_TRUE(pumpUntil([&] { return right.gotSub(MDM_MS_VERIFY, SUB_MS_VERIFY_SUCCESS); }));
+        EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(300));
+    }
+    hall.stop();
+    EXPECT_TRUE(waitForReceiveThreads());
+}
+
+}  // namespace

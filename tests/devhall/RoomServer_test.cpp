@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -303,6 +305,67 @@ TEST_F(RoomServerTest, RefusedLogonsGetTheirTextAndTheConnectionEnds) {
         EXPECT_EQ(-1, client.waitFor(MDM_GR_LOGON, SUB_GR_LOGON_SUCCESS, 0));
     }
     EXPECT_EQ(1u, room.userCount());
+}
+
+// The password hash runs on the hall's password workers: a connection flooding wrong
+// passwords (at the real hash cost, with no throttle to slow it) leaves a seated player's
+// round trip near what it is without the flood.
+TEST_F(RoomServerTest, ASeatedPlayersRoundTripStaysShortWhileWrongPasswordsFlood) {
+    m_context.options.throttle.first = std::chrono::milliseconds(0);
+    m_context.store.close();
+    CHallStore::Options store;
+    store.path = ":memory:";
+    store.limits = PasswordHashLimits::Interactive;
+    store.demoAccounts = m_context.config.demoAccounts;
+    std::string error;
+    ASSERT_TRUE(m_context.store.open(store, error)) << error;
+
+    CRoomServer& room = startRoom(kTrialLandlord);
+    RoomClient player;
+    ASSERT_TRUE(player.logon(room.port(), kDemo01));
+    ASSERT_GE(player.waitFor(MDM_GR_LOGON, SUB_GR_LOGON_FINISH, 10000), 0);
+    ASSERT_TRUE(player.send(MDM_GR_USER, SUB_GR_USER_QUEUE_REQ));
+    ASSERT_TRUE(player.waitStatus(kDemo01, US_SIT));
+
+    // Flooders log on with a wrong password and come back once refused.
+    std::vector<std::unique_ptr<RoomClient>> flooders(3);
+    int refused = 0;
+    const auto feed = [&] {
+        for (auto& flooder : flooders) {
+            if (flooder && flooder->shuts() == 0) continue;
+            if (flooder && !flooder->all(MDM_GR_LOGON, SUB_GR_LOGON_FAILURE).empty()) ++refused;
+            flooder = std::make_unique<RoomClient>();
+            flooder->logon(room.port(), kDemo02, "wrong");
+        }
+    };
+    // A lookon request is refused at once with a request failure: one round trip.
+    const auto medianRoundTrip = [&](bool flood) {
+        std::vector<double> times;
+        for (int i = 0; i < 15; ++i) {
+            const size_t before = player.all(MDM_GR_USER, SUB_GR_REQUEST_FAILURE).size();
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_TRUE(player.send(MDM_GR_USER, SUB_GR_USER_LOOKON_REQ, CMD_GR_UserLookon{0, 1}));
+            EXPECT_TRUE(devhalltest::pumpUntil(
+                [&] {
+                    if (flood) feed();
+                    return player.all(MDM_GR_USER, SUB_GR_REQUEST_FAILURE).size() > before;
+                },
+                5000));
+            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            if (flood) testsupport::pumpFor(20);  // let the flood run between the samples
+        }
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    };
+    const double quiet = medianRoundTrip(false);
+    feed();
+    testsupport::pumpFor(100);
+    const double flooded = medianRoundTrip(true);
+    // The hash ran meanwhile (a refusal costs one interactive hash, about 100 ms here); on the
+    // network thread it would have put that into most round trips.
+    EXPECT_GE(refused, 3);
+    EXPECT_LT(flooded, 4 * quiet + 25) << "refused " << refused << " quiet " << quiet << " ms, flooded " << flooded << " ms";
+    flooders.clear();
 }
 
 TEST_F(RoomServerTest, QueueRequestSeatsThePlayerWithBotsAnnouncedLikeAnyone) {

@@ -11,6 +11,7 @@
 // Checked: no answer larger than a packet body, bank answers whose amounts add up to what
 // the demo account had, and after the input every demo account still holds all its coins
 // (carried plus bank), neither amount below zero.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -82,6 +83,7 @@ HallContext& context() {
         made->options.configPath = PLAZA_DEVHALL_CONFIG;
         made->options.databasePath = ":memory:";
         made->options.fastPasswordHash = true;
+        made->options.throttle.first = std::chrono::milliseconds(0);  // answers never held back
         std::string error;
         if (!made->prepare(error)) {
             std::fprintf(stderr, "hall context: %s\n", error.c_str());

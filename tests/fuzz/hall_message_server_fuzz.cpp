@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -57,6 +58,7 @@ Hall& hall() {
         made->context.options.configPath = PLAZA_DEVHALL_CONFIG;
         made->context.options.databasePath = ":memory:";
         made->context.options.fastPasswordHash = true;
+        made->context.options.throttle.first = std::chrono::milliseconds(0);  // answers never held back
         made->context.options.messagePort = 0;
         made->context.options.maxConnections = 8;
         std::string error;

@@ -17,6 +17,7 @@
 // demo player sits in its chair, and in rooms that keep scores the score the room shows a
 // demo player is its stored score. After the input, with every connection gone, the room
 // is empty (no player, no bot).
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/devhall/hall/HallContext.h"
@@ -86,6 +88,7 @@ HallContext& context() {
         made->options.configPath = PLAZA_DEVHALL_CONFIG;
         made->options.databasePath = ":memory:";
         made->options.fastPasswordHash = true;
+        made->options.throttle.first = std::chrono::milliseconds(0);  // answers never held back
         std::string error;
         if (!made->prepare(error) || made->config.rooms.empty()) {
             std::fprintf(stderr, "hall context: %s\n", error.c_str());
@@ -207,6 +210,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (length) std::memcpy(body.get(), data + at, length);
                 at += length;
                 ends = !room.onCommand(*seat.connection, main, sub, body.get(), static_cast<int>(length));
+                // A logon is answered from the password workers: wait for it (bounded).
+                for (int i = 0; i < 2000 && room.checkingCount() > 0; ++i) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                }
+                if (room.checkingCount() > 0) __builtin_trap();
             }
             drain(scheduler, 4);
             for (Seat& each : seats) {

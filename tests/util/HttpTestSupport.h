@@ -57,10 +57,16 @@ struct SelfSignedCertificate {
 
 // Documents: /text "hello"; /missing 404; /redirect 302 to /text; /moved 301 to /zeros;
 // /zeros six bytes with zero bytes among them; /loop redirects to itself; /file redirects to
-// a file: URL; /post echoes the form body; /hold waits until release() (or 10 s).
+// a file: URL; /post echoes the form body; /hold waits until release() (or 10 s);
+// /mebibyte is mebibyte().
 class LocalHttpServer {
 public:
     static std::string zeros() { return std::string("a\0b\0\0c", 6); }
+    static std::string mebibyte() {
+        std::string bytes(1u << 20, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+        return bytes;
+    }
 
     explicit LocalHttpServer(bool tls = false) {
         if (tls) {
@@ -78,6 +84,9 @@ public:
         s.Get("/redirect", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/text", 302); });
         s.Get("/moved", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/zeros", 301); });
         s.Get("/zeros", [](const httplib::Request&, httplib::Response& r) { r.set_content(zeros(), "text/plain"); });
+        s.Get("/mebibyte", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(mebibyte(), "application/octet-stream");
+        });
         s.Get("/loop", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/loop", 302); });
         s.Get("/file", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("file:///etc/hostname", 302); });
         s.Post("/post", [](const httplib::Request& q, httplib::Response& r) { r.set_content(q.body, "text/plain"); });

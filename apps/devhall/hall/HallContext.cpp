@@ -17,4 +17,11 @@ bool HallContext::prepare(std::string& error) {
     return store.open(storeOptions, error);
 }
 
+CPasswordChecker& HallContext::passwords() {
+    std::call_once(m_passwordsMade, [this] {
+        m_passwords = std::make_unique<CPasswordChecker>(store, PasswordCheckSettings{options.passwordWorkers, options.throttle});
+    });
+    return *m_passwords;
+}
+
 }  // namespace devhall

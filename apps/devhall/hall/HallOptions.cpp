@@ -44,6 +44,7 @@ ParseOutcome parseHallOptions(int argc, const char* const* argv, HallOptions& op
             {"--write-stall", &options.stallSeconds, 1, 600},
             {"--keep-alive", &options.keepAliveSeconds, 1, 3600},
             {"--idle-timeout", &options.idleSeconds, 1, 86400},
+            {"--password-workers", &options.passwordWorkers, 1, 64},
         };
         const char* const texts[] = {"--bind", "--database", "--config"};
         bool known = false;
@@ -102,6 +103,7 @@ std::string hallUsage(const char* program) {
            "  --keep-alive S         idle connections get the keep-alive every S seconds; a peer that\n"
            "                         does not acknowledge data for S seconds is closed (default 30)\n"
            "  --idle-timeout S       logon connections silent for S seconds are closed (default 30)\n"
+           "  --password-workers N   threads that check passwords, for every server (default 2)\n"
            "  --fast-password-hash   hash passwords with libsodium's lowest limits instead of the\n"
            "                         interactive ones; for tests only, never for real accounts\n"
            "  --help                 this text\n";

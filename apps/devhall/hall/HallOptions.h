@@ -6,6 +6,7 @@
 #include <string>
 
 #include "apps/devhall/net/ConnectionLimits.h"
+#include "apps/devhall/auth/LogonThrottle.h"
 
 namespace devhall {
 
@@ -35,6 +36,8 @@ struct HallOptions {
         limits.keepAliveMs = keepAliveSeconds * 1000;
         return limits;
     }
+    int passwordWorkers = 2;           // threads that run the slow password checks
+    LogonThrottleSettings throttle;    // answers held back after failed checks (no option)
 };
 
 enum class ParseOutcome { Run, Help, Error };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "apps/devhall/logon/LogonSession.h"
+#include "apps/devhall/net/ServerPacketCodec.h"
 #include "engine/base/Log.h"
 
 namespace devhall {
@@ -21,21 +22,28 @@ private:
     CLogonServer& m_server;
 };
 
-// The connection as a worker's session sees it: every call goes through the server, which
-// knows whether the connection is still open.
+// The connection as a worker's session sees it: what the session sends and whether it closes
+// are collected, and the server delivers them after the command (or after the throttle's
+// hold), if the connection is still open then.
 class CLogonServer::Reply : public IConnection {
 public:
-    Reply(CLogonServer& server, int id) : m_server(server), m_nId(id) {}
+    Reply(int id, std::string address) : m_nId(id), m_address(std::move(address)) {}
     bool send(int main, int sub, const void* data, int size) override {
-        return m_server.sendTo(m_nId, main, sub, data, size);
+        if (size < 0 || size > CServerPacketCodec::kMaxBody || (size > 0 && data == nullptr)) return false;
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        m_answers.out.push_back(Command{main, sub, std::vector<uint8_t>(bytes, bytes + size)});
+        return true;
     }
-    void close() override { m_server.closeConnection(m_nId); }
+    void close() override { m_answers.close = true; }
     int id() const override { return m_nId; }
-    void markLoggedOn() override { m_server.markLoggedOn(m_nId); }
+    void markLoggedOn() override { m_answers.loggedOn = true; }
+    std::string peerAddress() const override { return m_address; }
+    Answers take() { return std::move(m_answers); }
 
 private:
-    CLogonServer& m_server;
     int m_nId;
+    std::string m_address;
+    Answers m_answers;
 };
 
 CLogonServer::CLogonServer(HallContext& context, Options options) : m_context(context), m_options(std::move(options)) {}
@@ -77,13 +85,15 @@ void CLogonServer::stop() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_live.clear();
     m_ready.clear();
+    m_held.clear();
     m_context.logonPort = 0;
 }
 
 void CLogonServer::opened(IConnection& connection) {
     auto session = std::make_shared<CLogonSession>(m_context);
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_live[connection.id()] = Live{&connection, std::move(session), std::chrono::steady_clock::now(), {}, false};
+    m_live[connection.id()] =
+        Live{&connection, std::move(session), connection.peerAddress(), std::chrono::steady_clock::now(), {}, false};
 }
 
 bool CLogonServer::received(IConnection& connection, int main, int sub, const uint8_t* body, int size) {
@@ -110,23 +120,24 @@ void CLogonServer::closed(IConnection& connection) {
     m_live.erase(connection.id());
 }
 
-bool CLogonServer::sendTo(int id, int main, int sub, const void* data, int size) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+void CLogonServer::deliver(int id, Answers answers, bool accepted) {
     const auto it = m_live.find(id);
-    // The connection stays alive while its entry exists: closed() waits for this lock.
-    return it != m_live.end() && it->second.connection->send(main, sub, data, size);
-}
-
-void CLogonServer::closeConnection(int id) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const auto it = m_live.find(id);
-    if (it != m_live.end()) it->second.connection->close();
-}
-
-void CLogonServer::markLoggedOn(int id) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const auto it = m_live.find(id);
-    if (it != m_live.end()) it->second.connection->markLoggedOn();
+    if (it == m_live.end()) return;  // closed meanwhile: nothing reaches it any more
+    Live& live = it->second;
+    // The connection stays alive while its entry exists: closed() waits for m_mutex.
+    for (const Command& packet : answers.out) {
+        live.connection->send(packet.main, packet.sub, packet.body.data(), static_cast<int>(packet.body.size()));
+    }
+    if (answers.loggedOn && accepted) live.connection->markLoggedOn();
+    if (answers.close || !accepted) live.connection->close();
+    live.busy = false;
+    live.last = std::chrono::steady_clock::now();
+    if (!accepted) {
+        live.commands.clear();  // what came after a refusal is not answered
+    } else if (!live.commands.empty()) {
+        m_ready.push_back(id);
+        m_wake.notify_one();
+    }
 }
 
 void CLogonServer::work() {
@@ -145,20 +156,18 @@ void CLogonServer::work() {
         const std::shared_ptr<CLogonSession> session = live.session;
         lock.unlock();
 
-        Reply reply(*this, id);
+        Reply reply(id, live.address);
         const bool accepted = session->onCommand(reply, command.main, command.sub, command.body.data(),
                                                  static_cast<int>(command.body.size()));
-        if (!accepted) reply.close();
+        const std::chrono::milliseconds hold = session->takeHold();
 
         lock.lock();
-        const auto again = m_live.find(id);
-        if (again == m_live.end()) continue;
-        again->second.busy = false;
-        if (!accepted) {
-            again->second.commands.clear();  // what came after a refusal is not answered
-        } else if (!again->second.commands.empty()) {
-            m_ready.push_back(id);
-            m_wake.notify_one();
+        if (hold.count() > 0) {
+            // Stays busy until the watch delivers: later commands of it wait too.
+            m_held.push_back(Held{std::chrono::steady_clock::now() + hold, id, reply.take(), accepted});
+            m_watch.notify_all();
+        } else {
+            deliver(id, reply.take(), accepted);
         }
     }
 }
@@ -167,10 +176,24 @@ void CLogonServer::watchIdle() {
     std::unique_lock<std::mutex> lock(m_mutex);
     const auto period =
         std::max(std::chrono::milliseconds(10), std::min(m_options.idle / 4, std::chrono::milliseconds(1000)));
+    auto nextIdleCheck = std::chrono::steady_clock::now() + period;
     while (!m_bStopping) {
-        m_watch.wait_for(lock, period, [this] { return m_bStopping; });
+        auto wakeAt = nextIdleCheck;
+        for (const Held& held : m_held) wakeAt = std::min(wakeAt, held.at);
+        m_watch.wait_until(lock, wakeAt, [this] { return m_bStopping; });
         if (m_bStopping) break;
         const auto now = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < m_held.size();) {
+            if (m_held[i].at > now) {
+                ++i;
+                continue;
+            }
+            Held held = std::move(m_held[i]);
+            m_held.erase(m_held.begin() + static_cast<std::ptrdiff_t>(i));
+            deliver(held.id, std::move(held.answers), held.accepted);
+        }
+        if (now < nextIdleCheck) continue;
+        nextIdleCheck = now + period;
         for (auto& [id, live] : m_live) {
             if (live.busy || !live.commands.empty() || now - live.last < m_options.idle) continue;
             // close() only queues the close on the network thread.

@@ -3,7 +3,9 @@
 //
 // Every connection gets a CLogonSession. The network thread only receives and queues each
 // command; a small pool of workers runs the sessions, so that a request that checks a
-// password (a slow hash by design) never holds up the other connections. The commands of
+// password (a slow hash by design) never holds up the other connections. A session's answers
+// are delivered after its command, or later when the password throttle holds them back
+// (the connection's next command waits meanwhile; no thread sleeps). The commands of
 // one connection run one at a time, in the order they came; a refused command closes that
 // connection only.
 //
@@ -19,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -64,20 +67,34 @@ private:
         int sub;
         std::vector<uint8_t> body;
     };
+    // What a command's session sent and whether it closed, for delivery after the command.
+    struct Answers {
+        std::vector<Command> out;
+        bool close = false;
+        bool loggedOn = false;  // the logon succeeded: the connection is no longer evictable first
+    };
     struct Live {
         IConnection* connection;
         std::shared_ptr<CLogonSession> session;
+        std::string address;
         std::chrono::steady_clock::time_point last;
         std::deque<Command> commands;
-        bool busy = false;  // a worker runs one of its commands
+        bool busy = false;  // a worker runs one of its commands, or its answers are held
+    };
+    // Answers the password throttle holds back until `at`.
+    struct Held {
+        std::chrono::steady_clock::time_point at;
+        int id;
+        Answers answers;
+        bool accepted;
     };
 
     void work();
+    // The idle watch and the delivery of held answers.
     void watchIdle();
-    // Under m_mutex: the connection's send or close, when it is still open.
-    bool sendTo(int id, int main, int sub, const void* data, int size);
-    void closeConnection(int id);
-    void markLoggedOn(int id);
+    // Under m_mutex: sends the answers (and closes) when the connection is still open, and
+    // lets its next command run.
+    void deliver(int id, Answers answers, bool accepted);
 
     HallContext& m_context;
     Options m_options;
@@ -88,6 +105,7 @@ private:
     std::condition_variable m_watch;  // idle watch: stop
     std::map<int, Live> m_live;       // by connection id
     std::deque<int> m_ready;          // connections with commands and no worker
+    std::vector<Held> m_held;
     bool m_bStopping = false;
     std::vector<std::thread> m_workers;
     std::thread m_watcher;

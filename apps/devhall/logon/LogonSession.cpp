@@ -104,10 +104,11 @@ bool CLogonSession::onLogonAccounts(IConnection& c, const uint8_t* body, int siz
         !fixedText(request->szPassword, sizeof request->szPassword, digest)) {
         return false;
     }
-    StoreUser user;
-    const StoreResult result = m_context.store.logonByAccount(account, digest, user);
-    if (result == StoreResult::Ok) return sendLogonAnswers(c, user);
-    return sendLogonFailure(c, 1, result == StoreResult::Failed ? logontext::kServerError : logontext::kBadCredentials);
+    PasswordCheck check;
+    check.by = PasswordCheck::By::Account;
+    check.account = account;
+    check.digest = digest;
+    return answerLogon(c, check);
 }
 
 bool CLogonSession::onLogonGameID(IConnection& c, const uint8_t* body, int size) {
@@ -118,8 +119,25 @@ bool CLogonSession::onLogonGameID(IConnection& c, const uint8_t* body, int size)
     if (!asciiUTF16(request.szPassword, LEN_GP_MD5, digest)) {
         return sendLogonFailure(c, 1, logontext::kBadCredentials);
     }
+    PasswordCheck check;
+    check.by = PasswordCheck::By::GameID;
+    check.id = request.dwGameID;
+    check.digest = digest;
+    return answerLogon(c, check);
+}
+
+StoreResult CLogonSession::guarded(IConnection& c, uint32_t userID, const std::function<StoreResult()>& call) {
+    PasswordCheck who;
+    who.by = PasswordCheck::By::UserID;
+    who.id = userID;
+    who.address = c.peerAddress();
+    return m_context.passwords().guardHere(who, call, m_hold);
+}
+
+bool CLogonSession::answerLogon(IConnection& c, PasswordCheck& check) {
+    check.address = c.peerAddress();
     StoreUser user;
-    const StoreResult result = m_context.store.logonByGameID(request.dwGameID, digest, user);
+    const StoreResult result = m_context.passwords().checkHere(check, user, m_hold);
     if (result == StoreResult::Ok) return sendLogonAnswers(c, user);
     return sendLogonFailure(c, 1, result == StoreResult::Failed ? logontext::kServerError : logontext::kBadCredentials);
 }
@@ -351,7 +369,8 @@ bool CLogonSession::onSaveScore(IConnection& c, const uint8_t* body, int size) {
     // amount stays negative and is refused.
     const int64_t amount = static_cast<int32_t>(request.lSaveScore);
     StoreUser after;
-    const StoreResult result = m_context.store.saveScore(request.dwUserID, digest, amount, after);
+    const StoreResult result = guarded(c, request.dwUserID,
+                                       [&] { return m_context.store.saveScore(request.dwUserID, digest, amount, after); });
     if (result == StoreResult::Ok) return sendInsureResult(c, SUB_GP_SAVE_SCORE_SUCCESS, after, logontext::kSaveDone);
     return sendInsureResult(c, SUB_GP_SAVE_SCORE_FAILURE, after, insureText(result));
 }
@@ -367,7 +386,9 @@ bool CLogonSession::onTakeScore(IConnection& c, const uint8_t* body, int size) {
     }
     const int64_t amount = static_cast<int32_t>(request.lTakeScore);
     StoreUser after;
-    const StoreResult result = m_context.store.takeScore(request.dwUserID, digest, insureDigest, amount, after);
+    const StoreResult result = guarded(c, request.dwUserID, [&] {
+        return m_context.store.takeScore(request.dwUserID, digest, insureDigest, amount, after);
+    });
     if (result == StoreResult::Ok) return sendInsureResult(c, SUB_GP_TAKE_SCORE_SUCCESS, after, logontext::kTakeDone);
     return sendInsureResult(c, SUB_GP_TAKE_SCORE_FAILURE, after, insureText(result));
 }
@@ -439,7 +460,8 @@ bool CLogonSession::onModifyProfile(IConnection& c, const uint8_t* body, int siz
         texts.text[type] = utf8;
         set[type] = true;
     }
-    switch (m_context.store.modifyProfile(head.dwUserID, digest, head.cbGender, texts, set)) {
+    switch (guarded(c, head.dwUserID,
+                    [&] { return m_context.store.modifyProfile(head.dwUserID, digest, head.cbGender, texts, set); })) {
         case StoreResult::Ok: return sendOperateResult(c, true, 0, logontext::kProfileDone);
         case StoreResult::BadCredentials: return sendOperateResult(c, false, 1, logontext::kBankLogon);
         default: return sendOperateResult(c, false, 3, logontext::kServerError);

@@ -14,8 +14,11 @@
 // not listed is refused: onCommand returns false and the packet server closes this
 // connection only.
 //
-// Threads: the packet server's network thread (one session is never called concurrently).
+// Threads: one of the logon server's workers at a time (never the network thread).
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "apps/devhall/hall/HallContext.h"
@@ -32,10 +35,18 @@ public:
 
     bool onCommand(IConnection& connection, int main, int sub, const uint8_t* body, int size) override;
 
+    // How long the answers of the last command are to be held back (the password throttle);
+    // the caller delivers them that much later. Reading it clears it.
+    std::chrono::milliseconds takeHold() { return std::exchange(m_hold, std::chrono::milliseconds(0)); }
+
 private:
     bool onLogonAccounts(IConnection& c, const uint8_t* body, int size);
     bool onLogonGameID(IConnection& c, const uint8_t* body, int size);
     bool onRegister(IConnection& c, const uint8_t* body, int size);
+    // Checks the password (the peer's address completes check) and answers the logon.
+    bool answerLogon(IConnection& c, PasswordCheck& check);
+    // A store call that checks the user's password, under the throttle.
+    StoreResult guarded(IConnection& c, uint32_t userID, const std::function<StoreResult()>& call);
     bool onUpdateKinds(IConnection& c, const uint8_t* body, int size);
     bool onUpdateOnline(IConnection& c, const uint8_t* body, int size);
     bool onServerList(IConnection& c, const uint8_t* body, int size);
@@ -58,6 +69,7 @@ private:
     bool sendRecords(IConnection& c, int main, int sub, const std::vector<uint8_t>& records, int recordSize);
 
     HallContext& m_context;
+    std::chrono::milliseconds m_hold{0};
 };
 
 }  // namespace devhall

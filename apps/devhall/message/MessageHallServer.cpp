@@ -31,8 +31,16 @@ bool CMessageHallServer::checkUser(HallContext& context, uint32_t userID, const 
 bool CMessageHallServer::start(std::string& error) {
     HallContext& context = m_context;
     m_server.setRoomSource([&context] { return roomsOf(context); });
-    m_server.setVerifier([&context](uint32_t userID, const std::string& digest) {
-        return checkUser(context, userID, digest);
+    m_server.setAsyncVerifier([&context](uint32_t userID, const std::string& digest, const std::string& address,
+                                         std::function<void(bool)> answer) {
+        PasswordCheck check;
+        check.by = PasswordCheck::By::UserID;
+        check.id = userID;
+        check.digest = digest;
+        check.address = address;
+        context.passwords().check(std::move(check), [answer = std::move(answer)](StoreResult result, const StoreUser&) {
+            answer(result == StoreResult::Ok);
+        });
     });
     CMessageServer::Options options;
     options.host = context.options.bindHost;

@@ -31,6 +31,7 @@ bool isLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'
 struct CMessageServer::Slot {
     std::mutex mutex;
     IConnection* connection = nullptr;
+    std::string address;    // the peer's
     bool pending = false;   // a record waits for the verify thread
     bool verified = false;  // in the announcement set
     bool spoke = false;     // a command arrived (the silence watch leaves it alone)
@@ -44,6 +45,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_slot->mutex);
             m_slot->connection = &connection;
+            m_slot->address = connection.peerAddress();
         }
         m_server.watchSilent(m_slot);
     }
@@ -96,7 +98,10 @@ private:
 
 CMessageServer::CMessageServer() = default;
 
-CMessageServer::~CMessageServer() { stop(); }
+CMessageServer::~CMessageServer() {
+    stop();
+    m_guard.retire();
+}
 
 void CMessageServer::setRooms(MessageRooms rooms) {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -125,9 +130,22 @@ void CMessageServer::verifyLoop() {
         PendingVerify pending = std::move(m_verifyQueue.front());
         m_verifyQueue.pop_front();
         lock.unlock();
-        bool accepted = true;
-        if (m_verifier) accepted = m_verifier(pending.record.dwUserID, std::string(pending.record.szPassword));
-        finishVerify(pending, accepted);
+        if (m_asyncVerifier) {
+            std::string address;
+            {
+                std::lock_guard<std::mutex> slotLock(pending.slot->mutex);
+                address = pending.slot->address;
+            }
+            const uint32_t userID = pending.record.dwUserID;
+            const std::string digest(pending.record.szPassword);
+            m_asyncVerifier(userID, digest, address, [this, token = m_guard.token(), pending](bool accepted) {
+                CallbackGuard::run(token, [&] { finishVerify(pending, accepted); });
+            });
+        } else {
+            bool accepted = true;
+            if (m_verifier) accepted = m_verifier(pending.record.dwUserID, std::string(pending.record.szPassword));
+            finishVerify(pending, accepted);
+        }
         lock.lock();
     }
 }

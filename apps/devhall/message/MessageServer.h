@@ -27,7 +27,8 @@
 //
 // Threads: the packet server's network thread runs the conversations and the room source.
 // The verifier (which may be slow: a password hash) runs on a verify thread of its own, one
-// record at a time, so that no other connection waits for it; a connection has at most one
+// record at a time, so that no other connection waits for it (an async verifier is only
+// handed the record there and answers from its own threads); a connection has at most one
 // record waiting (a second one before the answer closes it), and one that closes meanwhile
 // is simply forgotten. The timer and the silence watch run on threads of their own.
 // pushAnnouncement, setRooms and
@@ -45,6 +46,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/devhall/auth/CallbackGuard.h"
 #include "apps/devhall/net/PacketServer.h"
 #include "plaza_services/CMD_MessageServer.h"
 
@@ -61,6 +63,10 @@ public:
 
     // Checks the user id and digest of a well-formed verify record.
     using Verifier = std::function<bool(uint32_t userID, const std::string& digest)>;
+    // The same check, answered later (from any thread) through `answer`; the peer's address
+    // is given for the check's throttle.
+    using AsyncVerifier = std::function<void(uint32_t userID, const std::string& digest, const std::string& address,
+                                             std::function<void(bool accepted)> answer)>;
     // The rooms as they are at the moment of a request.
     using RoomSource = std::function<MessageRooms()>;
 
@@ -82,6 +88,7 @@ public:
     // Set before start. Without a verifier every well-formed record passes; without a room
     // source the rooms of setRooms are answered.
     void setVerifier(Verifier verifier) { m_verifier = std::move(verifier); }
+    void setAsyncVerifier(AsyncVerifier verifier) { m_asyncVerifier = std::move(verifier); }
     void setRoomSource(RoomSource source) { m_roomSource = std::move(source); }
     void setRooms(MessageRooms rooms);
 
@@ -127,6 +134,7 @@ private:
 
     CPacketServer m_server;
     Verifier m_verifier;
+    AsyncVerifier m_asyncVerifier;
     RoomSource m_roomSource;
     mutable std::mutex m_mutex;  // guards the verified set, the rooms and the error
     std::set<IConnection*> m_verified;
@@ -152,6 +160,7 @@ private:
     std::deque<std::pair<std::chrono::steady_clock::time_point, std::shared_ptr<Slot>>> m_watchQueue;
     std::chrono::milliseconds m_silentTimeout{0};
     bool m_bWatchStop = false;
+    CallbackGuard m_guard;  // late answers of the async verifier reach only a live server
 };
 
 }  // namespace devhall

@@ -122,6 +122,7 @@ public:
     void markLoggedOn() override { m_bLoggedOn = true; }
     bool loggedOn() const { return m_bLoggedOn.load(); }
     const asio::ip::address& address() const { return m_address; }
+    std::string peerAddress() const override { return m_address.to_string(); }
 
     // Closes the socket, frees what was queued and tells the handler, once.
     void finish() {

@@ -39,6 +39,8 @@ public:
     // The peer completed its logon or verify: it is no longer among the first to be evicted
     // when the places run out. Any thread.
     virtual void markLoggedOn() {}
+    // The peer's IP address as text; empty when not known.
+    virtual std::string peerAddress() const { return std::string(); }
 };
 
 class IConnectionHandler {

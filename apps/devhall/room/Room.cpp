@@ -77,7 +77,7 @@ CRoom::CRoom(HallContext& context, const HallRoom& room, CRoomScheduler& schedul
     for (uint16_t id = 0; id < m_shape.tableCount; ++id) m_tables.push_back(std::make_unique<CRoomTable>(*this, id));
 }
 
-CRoom::~CRoom() = default;
+CRoom::~CRoom() { m_guard.retire(); }
 
 bool CRoom::isTrial() const { return m_room.record.cbRoomClass == ROOM_CLASS_TRIAL; }
 
@@ -100,6 +100,12 @@ CRoomTable* CRoom::table(uint16_t tableID) {
 size_t CRoom::userCount() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_users.size();
+}
+
+size_t CRoom::checkingCount() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<size_t>(std::count_if(m_sessions.begin(), m_sessions.end(),
+                                             [](const auto& entry) { return entry.second.checking; }));
 }
 
 size_t CRoom::playerCount() {
@@ -264,24 +270,17 @@ void CRoom::onClose(IConnection& connection) {
 }
 
 bool CRoom::onCommand(IConnection& connection, int main, int sub, const uint8_t* body, int size) {
-    bool closeAfter = false;
-    bool accepted = false;
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        const auto it = m_sessions.find(connection.id());
-        if (it == m_sessions.end()) return false;
-        if (it->second.userID == 0) {
-            if (main != MDM_GR_LOGON || sub != SUB_GR_LOGON_USERID) return false;
-            lock.unlock();  // the password check takes a while; onLogon relocks
-            accepted = onLogon(it->second, body, size, closeAfter);
-        } else {
-            RoomUser* user = findUser(it->second.userID);
-            accepted = user && onUserCommand(*user, main, sub, body, size);
-        }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_sessions.find(connection.id());
+    if (it == m_sessions.end()) return false;
+    Session& session = it->second;
+    if (session.userID == 0) {
+        // Nothing but one logon, and nothing while it is checked.
+        if (main != MDM_GR_LOGON || sub != SUB_GR_LOGON_USERID || session.checking) return false;
+        return onLogon(session, body, size);
     }
-    // Outside the lock: a close may report onClose at once.
-    if (accepted && closeAfter) connection.close();
-    return accepted;
+    RoomUser* user = findUser(session.userID);
+    return user && onUserCommand(*user, main, sub, body, size);
 }
 
 bool CRoom::sendLogonFailure(IConnection& connection, int code, const std::string& text) {
@@ -295,38 +294,50 @@ bool CRoom::sendLogonFailure(IConnection& connection, int code, const std::strin
     return connection.send(MDM_GR_LOGON, SUB_GR_LOGON_FAILURE, body.data(), static_cast<int>(body.size()));
 }
 
-bool CRoom::onLogon(Session& session, const uint8_t* body, int size, bool& closeAfter) {
-    // Called without the lock; session stays valid: only onClose (on this same network
-    // thread, never during this call) removes it.
+bool CRoom::onLogon(Session& session, const uint8_t* body, int size) {
     if (size != static_cast<int>(sizeof(CMD_GR_LogonUserID))) return false;
     CMD_GR_LogonUserID logon{};
     std::memcpy(&logon, body, sizeof logon);
     const void* end = std::memchr(logon.szPassword, '\0', sizeof logon.szPassword);
     if (!end) return false;
-    const std::string digest(static_cast<const char*>(logon.szPassword), static_cast<const char*>(end));
-    IConnection& connection = *session.connection;
+    PasswordCheck check;
+    check.by = PasswordCheck::By::UserID;
+    check.id = logon.dwUserID;
+    check.digest.assign(static_cast<const char*>(logon.szPassword), static_cast<const char*>(end));
+    check.address = session.connection->peerAddress();
+    session.checking = true;
+    // The slow hash runs on the hall's password workers; the answer comes back there.
+    const int id = session.connection->id();
+    m_context.passwords().check(std::move(check), [this, token = m_guard.token(), id](StoreResult result,
+                                                                                      const StoreUser& stored) {
+        CallbackGuard::run(token, [&] { finishLogon(id, result, stored); });
+    });
+    return true;
+}
 
-    StoreUser stored;
-    const bool verified = CHallStore::isDigest(digest) &&
-                          m_context.store.verifyLogon(logon.dwUserID, digest) == StoreResult::Ok &&
-                          m_context.store.findUser(logon.dwUserID, stored);
-
+void CRoom::finishLogon(int connectionID, StoreResult result, const StoreUser& stored) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    closeAfter = true;  // every refusal ends the connection once its text is written
+    const auto it = m_sessions.find(connectionID);
+    if (it == m_sessions.end()) return;  // gone while its password was checked
+    Session& session = it->second;
+    session.checking = false;
+    // Valid while the session is in m_sessions: onClose takes this lock to remove it.
+    IConnection& connection = *session.connection;
+    // Every refusal ends the connection once its text is written (close() from this thread
+    // only queues).
     const auto refuse = [&](int code, const std::string& text) {
         sendLogonFailure(connection, code, text);
-        return true;
+        connection.close();
     };
     if (m_bClosing) return refuse(1, roomtext::kRoomClosing);
-    if (!verified) return refuse(2, roomtext::kBadCredentials);
-    if (findUser(logon.dwUserID)) return refuse(3, roomtext::kAlreadyInRoom);
+    if (result != StoreResult::Ok) return refuse(2, roomtext::kBadCredentials);
+    if (findUser(stored.userID)) return refuse(3, roomtext::kAlreadyInRoom);
     if (!isTrial() && stored.score < static_cast<int64_t>(m_room.record.dwMinEnterScore)) {
         char text[160];
         std::snprintf(text, sizeof text, roomtext::kNotEnoughScore,
                       formatAmount(m_room.record.dwMinEnterScore, m_context.config.radixPoint).c_str());
         return refuse(4, text);
     }
-    closeAfter = false;
 
     auto user = std::make_unique<RoomUser>();
     user->userID = stored.userID;
@@ -369,7 +380,6 @@ bool CRoom::onLogon(Session& session, const uint8_t* body, int size, bool& close
     connection.send(MDM_GR_STATUS, SUB_GR_TABLE_INFO, tables.data(), static_cast<int>(tables.size()));
     connection.send(MDM_GR_LOGON, SUB_GR_LOGON_FINISH);
     plat::log("CRoom: user %u logged on to room %u", me.userID, static_cast<unsigned>(m_room.record.wServerID));
-    return true;
 }
 
 void CRoom::sendRequestFailure(const RoomUser& user, const char* text) {

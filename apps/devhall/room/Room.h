@@ -3,7 +3,7 @@
 // the room (players and bots), the sessions of the connections, and the tables.
 //
 // A connection logs on (main 1, sub 3: user ID and password digest checked against the
-// store); the room answers logon success, the configuration (column, server, property, user
+// store on the hall's password workers, CPasswordChecker); the room answers logon success, the configuration (column, server, property, user
 // right, finish), the users of the room (the player's own record first), the table states
 // and logon finish, and announces the player to everyone else. A queue or sit request seats
 // the player (CRoomTable); every change of a user's seat, status or score goes to every
@@ -12,7 +12,8 @@
 // leaves the room for everyone.
 //
 // Threads: onOpen, onCommand and onClose come from the packet server's network thread, the
-// timers from the scheduler's thread; each takes the room's lock. Everything else (the
+// timers from the scheduler's thread, the logon answers from the password workers; each
+// takes the room's lock. Everything else (the
 // CRoomTable calls, the helpers below) runs with that lock held.
 #include <cstdint>
 #include <map>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/devhall/auth/CallbackGuard.h"
 #include "apps/devhall/config/HallConfig.h"
 #include "apps/devhall/hall/HallContext.h"
 #include "apps/devhall/net/PacketServer.h"
@@ -81,6 +83,8 @@ public:
     // Users in the room (players and bots) and logged-on players. Take the lock.
     size_t userCount();
     size_t playerCount();
+    // Connections whose logon waits for its password check.
+    size_t checkingCount();
 
     // --- with the lock held (tables) ---
     const HallRoom& room() const { return m_room; }
@@ -108,10 +112,14 @@ public:
 private:
     struct Session {
         IConnection* connection = nullptr;
-        uint32_t userID = 0;  // 0 until logged on
+        uint32_t userID = 0;    // 0 until logged on
+        bool checking = false;  // its logon waits for the password check
     };
 
-    bool onLogon(Session& session, const uint8_t* body, int size, bool& closeAfter);
+    // Hands a well-formed logon to the hall's password checker; false refuses the command.
+    bool onLogon(Session& session, const uint8_t* body, int size);
+    // The checker's answer (on its worker): logs the player on or refuses (and closes).
+    void finishLogon(int connectionID, StoreResult result, const StoreUser& stored);
     bool sendLogonFailure(IConnection& connection, int code, const std::string& text);
     void sendRequestFailure(const RoomUser& user, const char* text);
     bool onUserCommand(RoomUser& user, int main, int sub, const uint8_t* body, int size);
@@ -134,6 +142,7 @@ private:
     std::vector<std::unique_ptr<RoomUser>> m_users;    // in order of entry
     std::vector<std::unique_ptr<CRoomTable>> m_tables;
     uint32_t m_nBotSerial = 0;
+    CallbackGuard m_guard;  // last: retired first, before the state above goes
 };
 
 }  // namespace devhall

@@ -179,6 +179,17 @@ bool CHallStore::open(const Options& options, std::string& error) {
         sqlite3_close(db);
         return false;
     }
+    {
+        // The dummy record: a salted hash of a random digest nobody knows, at the same limits.
+        unsigned char secret[16];
+        char text[2 * sizeof secret + 1];
+        randombytes_buf(secret, sizeof secret);
+        if (!hash(sodium_bin2hex(text, sizeof text, secret, sizeof secret), m_dummyHash)) {
+            error = "cannot make the password hash";
+            sqlite3_close(db);
+            return false;
+        }
+    }
     m_db = db;
     sqlite3_busy_timeout(m_db, 2000);
     if (!exec("PRAGMA foreign_keys = ON") || !exec(kSchema)) {
@@ -289,8 +300,19 @@ bool CHallStore::hash(const std::string& digest, std::string& out) {
 }
 
 bool CHallStore::verify(const std::string& hash, const std::string& digest) {
-    if (!isDigest(digest) || hash == kNoLogon) return false;
-    return crypto_pwhash_str_verify(hash.c_str(), digest.data(), digest.size()) == 0;
+    if (!isDigest(digest)) return false;  // refused alike for every account: tells nothing
+    // An unknown user or one that cannot log on is checked against the dummy record, so that
+    // its refusal costs the same work as a wrong password of a real account.
+    const bool real = !hash.empty() && hash != kNoLogon;
+    m_hashChecks.fetch_add(1);
+    const std::string& record = real ? hash : m_dummyHash;
+    const bool match = crypto_pwhash_str_verify(record.c_str(), digest.data(), digest.size()) == 0;
+    return real && match;
+}
+
+StoreResult CHallStore::refuseUnknown(const std::string& digest) {
+    verify(std::string(), digest);
+    return StoreResult::BadCredentials;
 }
 
 StoreResult CHallStore::insertAccount(const NewAccount& account, const std::string& logonHash,
@@ -366,6 +388,7 @@ StoreResult CHallStore::checkLogon(uint32_t userID, const std::string& logonDige
     StoreUser found;
     std::string logonHash;
     const StoreResult loaded = loadCredentials("user_id", userID, found, &logonHash, nullptr);
+    if (loaded == StoreResult::BadCredentials) return refuseUnknown(logonDigest);
     if (loaded != StoreResult::Ok) return loaded;
     if (!verify(logonHash, logonDigest)) return StoreResult::BadCredentials;
     if (user) *user = found;
@@ -396,12 +419,13 @@ StoreResult CHallStore::logonByAccount(const std::string& account, const std::st
         if (!m_db) return StoreResult::Failed;
         Statement select(m_db, "SELECT user_id FROM accounts WHERE account = ?1");
         select.bind(1, account);
-        if (select.step() != SQLITE_ROW) return StoreResult::BadCredentials;
-        userID = select.integer(0);
+        if (select.step() == SQLITE_ROW) userID = select.integer(0);
     }
+    if (userID == 0) return refuseUnknown(logonDigest);
     std::string logonHash;
     StoreUser found;
     const StoreResult loaded = loadCredentials("user_id", userID, found, &logonHash, nullptr);
+    if (loaded == StoreResult::BadCredentials) return refuseUnknown(logonDigest);
     if (loaded != StoreResult::Ok) return loaded;
     if (!verify(logonHash, logonDigest)) return StoreResult::BadCredentials;
     out = found;
@@ -412,6 +436,7 @@ StoreResult CHallStore::logonByGameID(uint32_t gameID, const std::string& logonD
     std::string logonHash;
     StoreUser found;
     const StoreResult loaded = loadCredentials("game_id", gameID, found, &logonHash, nullptr);
+    if (loaded == StoreResult::BadCredentials) return refuseUnknown(logonDigest);
     if (loaded != StoreResult::Ok) return loaded;
     if (!verify(logonHash, logonDigest)) return StoreResult::BadCredentials;
     out = found;
@@ -441,6 +466,7 @@ StoreResult CHallStore::takeScore(uint32_t userID, const std::string& logonDiges
     std::string logonHash, insureHash;
     StoreUser found;
     const StoreResult loaded = loadCredentials("user_id", userID, found, &logonHash, &insureHash);
+    if (loaded == StoreResult::BadCredentials) return refuseUnknown(logonDigest);
     if (loaded != StoreResult::Ok) return loaded;
     if (!verify(logonHash, logonDigest)) return StoreResult::BadCredentials;
     after = found;  // the amounts go only to a caller who knows the logon password

@@ -13,6 +13,7 @@
 // Threads: every public call takes the store's lock; any thread may call. A call that
 // checks or makes a password hash takes about as long as one hash with the chosen limits,
 // and does that work without the lock, so other callers are not held up by it.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -136,13 +137,18 @@ public:
 
     // The stored hashes of a user, for tests that check nothing readable is kept.
     bool storedHashes(uint32_t userID, std::string& logonHash, std::string& insureHash);
+    // Password hash checks made since open (known and unknown accounts alike), for tests.
+    uint64_t hashChecks() const { return m_hashChecks.load(); }
 
 private:
     bool exec(const char* sql);
     bool upsertMatchScore(uint16_t serverID, uint32_t userID, double amount, int batchID);
     bool seed(const Options& options, std::string& error);
     bool hash(const std::string& digest, std::string& out);
+    // A well-formed digest is always checked against a hash (the dummy record when the
+    // account is unknown or cannot log on), so a refusal takes as long either way.
     bool verify(const std::string& hash, const std::string& digest);
+    StoreResult refuseUnknown(const std::string& digest);
     // Without the lock held: loads under it, verifies (slow) after it.
     StoreResult checkLogon(uint32_t userID, const std::string& logonDigest, StoreUser* user);
     // Takes the lock.
@@ -160,6 +166,8 @@ private:
     sqlite3* m_db = nullptr;
     PasswordHashLimits m_limits = PasswordHashLimits::Interactive;
     int64_t m_newAccountScore = 0;
+    std::string m_dummyHash;
+    std::atomic<uint64_t> m_hashChecks{0};
 };
 
 }  // namespace devhall

@@ -1,5 +1,7 @@
 #include "engine/services/EngineServices.h"
 
+#include <vector>
+
 #include "engine/services/AnimationCache.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
@@ -13,7 +15,19 @@
 
 namespace plat {
 
+namespace {
+
+std::vector<void (*)()>& serviceResets() {
+    static std::vector<void (*)()> resets;
+    return resets;
+}
+
+}  // namespace
+
+void addServiceReset(void (*reset)()) { serviceResets().push_back(reset); }
+
 void resetEngineServices(bool includeFiles) {
+    for (void (*reset)() : serviceResets()) reset();
     NotificationCenter::getInstance()->reset();
     TouchDispatcher::getInstance()->reset();
     KeypadDispatcher::getInstance()->reset();

@@ -8,4 +8,8 @@ namespace plat {
 
 void resetEngineServices(bool includeFiles = false);
 
+// A reset of a service that lives in a library above this one (the HTTP client); run first,
+// in the order added, by every resetEngineServices.
+void addServiceReset(void (*reset)());
+
 }  // namespace plat
