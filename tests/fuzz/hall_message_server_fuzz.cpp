@@ -24,6 +24,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -178,6 +180,19 @@ int connectTo(int port) {
     return fd;
 }
 
+// True when the connection has something to read (data or its end) within the time given.
+// libFuzzer's timer interrupts waits now and then: they go on for the time that is left.
+bool readableWithin(int fd, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd watch{fd, POLLIN, 0};
+        const int ready = ::poll(&watch, 1, static_cast<int>(std::max<long long>(0, left.count())));
+        if (ready > 0) return true;
+        if (ready == 0 || errno != EINTR) return false;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -217,6 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t written = 0;
     while (written < wire.size()) {
         const ssize_t n = ::send(fd, wire.data() + written, wire.size() - written, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;  // the server closed early: fine, it may refuse
         written += static_cast<size_t>(n);
     }
@@ -227,10 +243,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool closed = false;
     bool reset = false;  // a reset may drop what was still unread
     for (;;) {
-        pollfd watch{fd, POLLIN, 0};
-        if (::poll(&watch, 1, 5000) <= 0) break;  // the server did not close in time
+        if (!readableWithin(fd, 5000)) break;  // the server did not close in time
         uint8_t buffer[4096];
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             closed = true;
             reset = n < 0;
