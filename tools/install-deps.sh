@@ -12,7 +12,8 @@ packages=(
   libasio-dev                         # event loop of the development hall's servers
   libcurl4-openssl-dev                # HTTP fetching
   rapidjson-dev                       # JSON documents (update configuration, rankings)
-  libcpp-httplib-dev                  # the development hall's HTTP server
+  libmicrohttpd-dev                   # the development hall's HTTP server
+  libcpp-httplib-dev                  # HTTP clients and test servers in tests
   libsqlite3-dev libsodium-dev        # the development hall's store and password hashing
   libssl-dev                          # MD5 oracle in tests, HTTPS test server
   openjdk-17-jdk-headless             # the host-bridge test under a real JVM

@@ -25,6 +25,25 @@ inline int rawConnect(int port) {
     return fd;
 }
 
+// A connection to 127.0.0.1:port from the given loopback address (e.g. "127.0.0.2"), or -1.
+inline int rawConnectFrom(int port, const char* sourceAddress) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::inet_pton(AF_INET, sourceAddress, &source.sin_addr) != 1 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // True when the peer closes the raw connection within the time given.
 inline bool closedByPeer(int fd, int timeoutMs = 3000) {
     pollfd p{fd, POLLIN, 0};
