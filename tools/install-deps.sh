@@ -11,7 +11,8 @@ packages=(
   libplist-dev                        # sprite-frame and data plists of the stand-in engine
   libasio-dev                         # event loop of the development hall's servers
   libcurl4-openssl-dev                # HTTP fetching
-  rapidjson-dev                       # JSON documents (update configuration, rankings)
+  rapidjson-dev                       # JSON documents (the client's update configuration and rankings, hall configuration)
+  nlohmann-json3-dev                  # the development hall's JSON answers
   libmicrohttpd-dev                   # the development hall's HTTP server
   libcpp-httplib-dev                  # HTTP clients and test servers in tests
   libsqlite3-dev libsodium-dev        # the development hall's store and password hashing

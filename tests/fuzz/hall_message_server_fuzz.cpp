@@ -25,7 +25,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "HallFuzzServer.h"
 #include "apps/devhall/hall/HallContext.h"
 #include "apps/devhall/message/MessageHallServer.h"
 #include "apps/devhall/message/MessageServer.h"
@@ -42,37 +42,22 @@
 #include "net/CipherConstants.h"
 #include "net/QPCipher.h"
 #include "plaza_services/CMD_MessageServer.h"
+#include "tests/support/LoopbackSocket.h"
 
 namespace {
 
 using devhall::CMessageServer;
 using Bytes = std::vector<uint8_t>;
 
-struct Hall {
-    devhall::HallContext context;
-    std::unique_ptr<devhall::CMessageHallServer> server;
-};
+using Hall = hallfuzz::HallServer<devhall::CMessageHallServer>;
 
 Hall& hall() {
-    static Hall* shared = [] {
-        auto* made = new Hall;
-        made->context.options.configPath = PLAZA_DEVHALL_CONFIG;
-        made->context.options.databasePath = ":memory:";
-        made->context.options.fastPasswordHash = true;
-        made->context.options.messagePort = 0;
-        made->context.options.maxConnections = 8;
-        std::string error;
-        if (!made->context.prepare(error)) {
-            std::fprintf(stderr, "hall context: %s\n", error.c_str());
-            std::abort();
-        }
-        made->server = std::make_unique<devhall::CMessageHallServer>(made->context, 0);
-        if (!made->server->start(error)) {
-            std::fprintf(stderr, "message server: %s\n", error.c_str());
-            std::abort();
-        }
-        return made;
-    }();
+    static Hall* shared = hallfuzz::startHallServer<devhall::CMessageHallServer>(
+        [](devhall::HallOptions& options) {
+            options.messagePort = 0;
+            options.maxConnections = 8;
+        },
+        [](devhall::HallContext& context) { return std::make_unique<devhall::CMessageHallServer>(context, 0); });
     return *shared;
 }
 
@@ -180,19 +165,6 @@ int connectTo(int port) {
     return fd;
 }
 
-// True when the connection has something to read (data or its end) within the time given.
-// libFuzzer's timer interrupts waits now and then: they go on for the time that is left.
-bool readableWithin(int fd, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd watch{fd, POLLIN, 0};
-        const int ready = ::poll(&watch, 1, static_cast<int>(std::max<long long>(0, left.count())));
-        if (ready > 0) return true;
-        if (ready == 0 || errno != EINTR) return false;
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -243,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool closed = false;
     bool reset = false;  // a reset may drop what was still unread
     for (;;) {
-        if (!readableWithin(fd, 5000)) break;  // the server did not close in time
+        if (!testsupport::readableWithin(fd, 5000)) break;  // the server did not close in time
         uint8_t buffer[4096];
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n < 0 && errno == EINTR) continue;

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 
 namespace testsupport {
@@ -42,6 +44,19 @@ inline int rawConnectFrom(int port, const char* sourceAddress) {
         return -1;
     }
     return fd;
+}
+
+// True when the connection has something to read (data or its end) within the time given.
+// Signals (libFuzzer's timer, for one) interrupt waits now and then: they go on for the rest.
+inline bool readableWithin(int fd, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd watch{fd, POLLIN, 0};
+        const int ready = ::poll(&watch, 1, static_cast<int>(left.count() > 0 ? left.count() : 0));
+        if (ready > 0) return true;
+        if (ready == 0 || errno != EINTR) return false;
+    }
 }
 
 // True when the peer closes the raw connection within the time given.
