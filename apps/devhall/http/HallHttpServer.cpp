@@ -9,13 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
 #include "apps/devhall/http/HallHttpRoutes.h"
-#include "engine/base/Log.h"
 
 namespace devhall {
 
@@ -71,7 +68,8 @@ public:
         }
         std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> address(found, &::freeaddrinfo);
         m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        unsigned flags = MHD_USE_EPOLL | MHD_USE_ERROR_LOG;
+        // No daemon log: a client could fill it with a line or two per refused request.
+        unsigned flags = MHD_USE_EPOLL;
         if (found->ai_family == AF_INET6) flags |= MHD_USE_IPv6;
         m_daemon = MHD_start_daemon(
             flags, static_cast<uint16_t>(port), nullptr, nullptr, &Loop::onRequest, this,
@@ -82,7 +80,6 @@ public:
             MHD_OPTION_PER_IP_CONNECTION_LIMIT, m_limits.connectionsPerAddress,
             MHD_OPTION_NOTIFY_COMPLETED, &Loop::onCompleted, this,
             MHD_OPTION_NOTIFY_CONNECTION, &Loop::onConnection, this,
-            MHD_OPTION_EXTERNAL_LOGGER, &Loop::onLog, this,
             MHD_OPTION_END);
         const MHD_DaemonInfo* bound = m_daemon ? MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT) : nullptr;
         const MHD_DaemonInfo* epoll = m_daemon ? MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_EPOLL_FD) : nullptr;
@@ -153,14 +150,6 @@ private:
         tracked.fd = info ? info->connect_fd : -1;
         tracked.started = Clock::now();
         loop->m_connections[connection] = tracked;
-    }
-
-    static void onLog(void*, const char* format, va_list args) {
-        char line[512];
-        std::vsnprintf(line, sizeof line, format, args);
-        size_t length = std::strlen(line);
-        while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) line[--length] = 0;
-        plat::log("http: %s", line);
     }
 
     MHD_Result answer(MHD_Connection* connection, const char* url, const char* method) {

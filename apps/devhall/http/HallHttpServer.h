@@ -44,9 +44,9 @@ public:
     void stop() override;
     int port() const override { return m_nBoundPort; }
 
+private:
     class Loop;  // the daemon and its event loop (HallHttpServer.cpp)
 
-private:
     HallContext& m_context;
     std::string m_host;
     int m_nPort;
