@@ -9,10 +9,11 @@
 // request had not been read yet; the request line and headers together get `headBudget`
 // bytes and `headerCount` fields (past either: 431), and a connection's memory is capped;
 // places are capped in total and per address (past either a new connection is closed at once).
+// A request the client cuts short by closing keeps its place until `idleSeconds` pass (the
+// daemon does not see that end sooner).
 //
 // Threads: start and stop from the process's main thread; requests are served on the
 // server's own thread.
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <memory>
