@@ -52,7 +52,7 @@ function(plaza_test name)
   target_compile_definitions(${name} PRIVATE
     PLAZA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PLAZA_ART_DIR="${PLAZA_ART_DIR}"
-    PLAZA_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+    PLAZA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   add_dependencies(${name} plaza_resources)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   if(PLAZA_SANITIZE MATCHES "undefined")

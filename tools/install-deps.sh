@@ -11,8 +11,10 @@ packages=(
   libplist-dev                        # sprite-frame and data plists of the stand-in engine
   libasio-dev                         # event loop of the development hall's servers
   libcurl4-openssl-dev                # HTTP fetching
-  rapidjson-dev                       # JSON documents (update configuration, rankings)
-  libcpp-httplib-dev                  # the development hall's HTTP server
+  rapidjson-dev                       # JSON documents (the client's update configuration and rankings, hall configuration)
+  nlohmann-json3-dev                  # the development hall's JSON answers
+  libmicrohttpd-dev                   # the development hall's HTTP server
+  libcpp-httplib-dev                  # HTTP clients and test servers in tests
   libsqlite3-dev libsodium-dev        # the development hall's store and password hashing
   libssl-dev                          # MD5 oracle in tests, HTTPS test server
   openjdk-17-jdk-headless             # the host-bridge test under a real JVM

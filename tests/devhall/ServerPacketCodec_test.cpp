@@ -25,7 +25,7 @@ Bytes fromHex(const std::string& hex) {
 }
 
 bool loadKnownAnswers(rapidjson::Document& json) {
-    std::ifstream in(std::string(PLAZA_SHARED_DIR) + "/protocol/known-answers.json");
+    std::ifstream in(std::string(PLAZA_TEST_DATA_DIR) + "/known-answers.json");
     std::stringstream text;
     text << in.rdbuf();
     json.Parse(text.str().c_str());

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "HallFuzzServer.h"
 #include "apps/devhall/hall/HallContext.h"
 #include "apps/devhall/message/MessageHallServer.h"
 #include "apps/devhall/message/MessageServer.h"
@@ -41,38 +43,23 @@
 #include "net/CipherConstants.h"
 #include "net/QPCipher.h"
 #include "plaza_services/CMD_MessageServer.h"
+#include "tests/support/LoopbackSocket.h"
 
 namespace {
 
 using devhall::CMessageServer;
 using Bytes = std::vector<uint8_t>;
 
-struct Hall {
-    devhall::HallContext context;
-    std::unique_ptr<devhall::CMessageHallServer> server;
-};
+using Hall = hallfuzz::HallServer<devhall::CMessageHallServer>;
 
 Hall& hall() {
-    static Hall* shared = [] {
-        auto* made = new Hall;
-        made->context.options.configPath = PLAZA_DEVHALL_CONFIG;
-        made->context.options.databasePath = ":memory:";
-        made->context.options.fastPasswordHash = true;
-        made->context.options.throttle.first = std::chrono::milliseconds(0);  // answers never held back
-        made->context.options.messagePort = 0;
-        made->context.options.maxConnections = 8;
-        std::string error;
-        if (!made->context.prepare(error)) {
-            std::fprintf(stderr, "hall context: %s\n", error.c_str());
-            std::abort();
-        }
-        made->server = std::make_unique<devhall::CMessageHallServer>(made->context, 0);
-        if (!made->server->start(error)) {
-            std::fprintf(stderr, "message server: %s\n", error.c_str());
-            std::abort();
-        }
-        return made;
-    }();
+    static Hall* shared = hallfuzz::startHallServer<devhall::CMessageHallServer>(
+        [](devhall::HallOptions& options) {
+            options.messagePort = 0;
+            options.maxConnections = 8;
+            options.throttle.first = std::chrono::milliseconds(0);  // answers never held back
+        },
+        [](devhall::HallContext& context) { return std::make_unique<devhall::CMessageHallServer>(context, 0); });
     return *shared;
 }
 
@@ -219,6 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t written = 0;
     while (written < wire.size()) {
         const ssize_t n = ::send(fd, wire.data() + written, wire.size() - written, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;  // the server closed early: fine, it may refuse
         written += static_cast<size_t>(n);
     }
@@ -229,10 +217,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool closed = false;
     bool reset = false;  // a reset may drop what was still unread
     for (;;) {
-        pollfd watch{fd, POLLIN, 0};
-        if (::poll(&watch, 1, 5000) <= 0) break;  // the server did not close in time
+        if (!testsupport::readableWithin(fd, 5000)) break;  // the server did not close in time
         uint8_t buffer[4096];
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             closed = true;
             reset = n < 0;

@@ -8,7 +8,7 @@
 
 using enginetest::hexNumber;
 
-TEST(CipherConstants, BuiltInTableEqualsTheSharedProtocolFile) {
+TEST(CipherConstants, BuiltInTableEqualsTheProtocolFile) {
     rapidjson::Document json;
     ASSERT_TRUE(enginetest::loadProtocolJson("cipher-constants.json", json));
 

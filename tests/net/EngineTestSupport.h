@@ -33,9 +33,9 @@ inline Bytes fromHex(const std::string& hex) {
     return out;
 }
 
-// Parses a file of the shared protocol directory; false when it is missing or malformed.
+// Parses a protocol file of the tests' data directory; false when it is missing or malformed.
 inline bool loadProtocolJson(const char* name, rapidjson::Document& document) {
-    std::ifstream in(std::string(PLAZA_SHARED_DIR) + "/protocol/" + name);
+    std::ifstream in(std::string(PLAZA_TEST_DATA_DIR) + "/" + name);
     if (!in) return false;
     std::stringstream text;
     text << in.rdbuf();

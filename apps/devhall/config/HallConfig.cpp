@@ -1,13 +1,14 @@
 #include "apps/devhall/config/HallConfig.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <cctype>
 #include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
+
+#include "apps/devhall/config/JsonTree.h"
 
 namespace devhall {
 
@@ -119,13 +120,9 @@ const HallRoom* CHallConfig::findRoom(uint16_t serverID) const {
 
 bool parseHallConfig(const std::string& json, CHallConfig& out, std::string& error) {
     error.clear();
-    rapidjson::Document doc;
-    doc.Parse(json.data(), json.size());
-    if (doc.HasParseError()) {
-        error = std::string("malformed JSON at offset ") + std::to_string(doc.GetErrorOffset()) + ": " +
-                rapidjson::GetParseError_En(doc.GetParseError());
-        return false;
-    }
+    JsonTree tree;
+    if (!parseJsonTree(json, tree, error)) return false;
+    const Value& doc = tree.root;
     if (!doc.IsObject()) {
         error = "the configuration must be a JSON object";
         return false;

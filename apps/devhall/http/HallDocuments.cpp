@@ -1,11 +1,21 @@
 #include "apps/devhall/http/HallDocuments.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include <nlohmann/json.hpp>
 
 #include "net/TextConvert.h"
 
 namespace devhall {
+
+namespace {
+
+// Members in the order they are set. (rapidjson's writer is not used here: its first
+// nesting level offsets a null pointer, which the undefined behaviour sanitizer reports.)
+using Json = nlohmann::ordered_json;
+
+// Invalid UTF-8 in a text is replaced rather than ending the answer.
+std::string text(const Json& document) { return document.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+}  // namespace
 
 std::string updateConfiguration(const HallContext& context, const std::string& host) {
     const int httpPort = context.httpPort ? context.httpPort.load() : context.options.httpPort;
@@ -13,38 +23,21 @@ std::string updateConfiguration(const HallContext& context, const std::string& h
     const int messagePort = context.messagePort ? context.messagePort.load() : context.options.messagePort;
     const std::string web = "http://" + host + ":" + std::to_string(httpPort);
 
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
-    w.StartObject();
-    w.Key("Status");
-    w.Int(1);
-    w.Key("Data");
-    w.StartArray();
-    w.StartObject();
-    w.Key("logonAddr");
-    w.String(host.c_str());
-    w.Key("logonPort");
-    w.Int(logonPort);
-    w.Key("messageAddr");
-    w.String(host.c_str());
-    w.Key("msgPort");
-    w.Int(messagePort);
-    w.Key("msgAddr");
-    w.String(web.c_str());
-    w.Key("urlAddr");
-    w.String(web.c_str());
-    w.Key("versionAndroid");
-    w.Int(context.config.versionAndroid);
-    w.Key("versionIOS");
-    w.Int(context.config.versionIOS);
-    w.Key("downloadUrlAndroid");
-    w.String((web + "/download/android.html").c_str());
-    w.Key("downloadUrlIOS");
-    w.String((web + "/download/ios.html").c_str());
-    w.EndObject();
-    w.EndArray();
-    w.EndObject();
-    return buffer.GetString();
+    Json data = Json::object();
+    data["logonAddr"] = host;
+    data["logonPort"] = logonPort;
+    data["messageAddr"] = host;
+    data["msgPort"] = messagePort;
+    data["msgAddr"] = web;
+    data["urlAddr"] = web;
+    data["versionAndroid"] = context.config.versionAndroid;
+    data["versionIOS"] = context.config.versionIOS;
+    data["downloadUrlAndroid"] = web + "/download/android.html";
+    data["downloadUrlIOS"] = web + "/download/ios.html";
+    Json document = Json::object();
+    document["Status"] = 1;
+    document["Data"] = Json::array({std::move(data)});
+    return text(document);
 }
 
 std::string announcementText(const HallContext& context) {
@@ -54,29 +47,22 @@ std::string announcementText(const HallContext& context) {
 }
 
 std::string matchRanking(HallContext& context, uint16_t serverID, uint32_t userID) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
-    const auto entry = [&w](const RankEntry& e) {
-        w.StartObject();
-        w.Key("id");
-        w.Int(e.rank);
-        w.Key("userNumber");
-        w.String(std::to_string(e.gameID).c_str());
-        w.Key("Amount");
-        w.Double(e.amount);
-        w.Key("BatchID");
-        w.Int(e.batchID);
-        w.EndObject();
+    Json ranking = Json::array();
+    const auto entry = [&ranking](const RankEntry& e) {
+        Json row = Json::object();
+        row["id"] = e.rank;
+        row["userNumber"] = std::to_string(e.gameID);
+        row["Amount"] = e.amount;
+        row["BatchID"] = e.batchID;
+        ranking.push_back(std::move(row));
     };
-    w.StartArray();
     const HallRoom* room = context.config.findRoom(serverID);
     if (room && room->record.cbRoomClass == ROOM_CLASS_MATCH) {
         for (const RankEntry& e : context.store.matchRanking(serverID, kRankingRows)) entry(e);
         RankEntry own;
         if (context.store.matchRank(serverID, userID, own)) entry(own);
     }
-    w.EndArray();
-    return buffer.GetString();
+    return text(ranking);
 }
 
 }  // namespace devhall

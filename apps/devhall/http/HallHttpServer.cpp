@@ -1,130 +1,252 @@
 #include "apps/devhall/http/HallHttpServer.h"
 
-#include <httplib.h>
+#include <microhttpd.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
 
-#include "apps/devhall/http/HallDocuments.h"
-#include "engine/base/Log.h"
+#include "apps/devhall/http/HallHttpRoutes.h"
 
 namespace devhall {
 
 namespace {
 
-constexpr int kThreads = 4;
+using Clock = std::chrono::steady_clock;
 
-bool decimal(const std::string& text, unsigned long max, unsigned long& out) {
-    if (text.empty() || text.size() > 10) return false;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-    }
-    errno = 0;
-    out = std::strtoul(text.c_str(), nullptr, 10);
-    return errno == 0 && out <= max;
+const char kRequestTimeout[] = "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+
+std::string connectionValue(MHD_Connection* connection, MHD_ValueKind kind, const char* key) {
+    const char* value = MHD_lookup_connection_value(connection, kind, key);
+    return value ? value : "";
 }
 
-bool wildcard(const std::string& host) { return host == "0.0.0.0" || host == "::" || host.empty(); }
+// The request line and header fields as they arrived, in bytes and in fields.
+struct HeadTally {
+    size_t bytes = 0;
+    size_t fields = 0;
+};
 
-// The host part of a Host header when it is a plain name or IPv4 address; empty otherwise.
-std::string requestHost(const httplib::Request& request) {
-    std::string host = request.get_header_value("Host");
-    const size_t colon = host.rfind(':');
-    if (colon != std::string::npos) host.resize(colon);
-    if (host.empty() || host.size() > 63) return {};
-    for (const char c : host) {
-        const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '-';
-        if (!ok) return {};
-    }
-    return host;
+MHD_Result tallyField(void* cls, MHD_ValueKind kind, const char* key, const char* value) {
+    auto* tally = static_cast<HeadTally*>(cls);
+    const size_t text = std::strlen(key) + (value ? std::strlen(value) : 0);
+    tally->bytes += text + (kind == MHD_HEADER_KIND ? 4 : 2);  // ": " and the line end, or "=" and "&"
+    if (kind == MHD_HEADER_KIND) ++tally->fields;
+    return MHD_YES;
 }
-
-const char* const kDownloadPage =
-    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Download</title></head>"
-    "<body><p>The development hall serves no client downloads.</p></body></html>";
-
-const char* const kHallPage =
-    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Hall</title></head>"
-    "<body><p>This page is not offered by the development hall.</p></body></html>";
 
 }  // namespace
 
-CHallHttpServer::CHallHttpServer(HallContext& context, std::string host, int port)
-    : m_context(context), m_host(std::move(host)), m_nPort(port) {}
+class CHallHttpServer::Loop {
+public:
+    Loop(HallContext& context, std::string host, const HttpLimits& limits)
+        : m_context(context), m_host(std::move(host)), m_limits(limits) {}
+
+    ~Loop() {
+        if (m_daemon) MHD_stop_daemon(m_daemon);
+        if (m_wake >= 0) ::close(m_wake);
+    }
+
+    // Binds and sets the daemon up; the caller then runs run() on a thread of its own.
+    bool open(int port, std::string& error) {
+        const std::string bindHost = listensOnEveryAddress(m_host) ? "0.0.0.0" : m_host;
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+        addrinfo* found = nullptr;
+        const std::string service = std::to_string(port);
+        if (::getaddrinfo(bindHost.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
+            error = "cannot listen on " + bindHost + ":" + service;
+            return false;
+        }
+        std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> address(found, &::freeaddrinfo);
+        m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        // No daemon log: a client could fill it with a line or two per refused request.
+        unsigned flags = MHD_USE_EPOLL;
+        if (found->ai_family == AF_INET6) flags |= MHD_USE_IPv6;
+        m_daemon = MHD_start_daemon(
+            flags, static_cast<uint16_t>(port), nullptr, nullptr, &Loop::onRequest, this,
+            MHD_OPTION_SOCK_ADDR, found->ai_addr,
+            MHD_OPTION_CONNECTION_TIMEOUT, m_limits.idleSeconds,
+            MHD_OPTION_CONNECTION_MEMORY_LIMIT, m_limits.connectionMemory,
+            MHD_OPTION_CONNECTION_LIMIT, m_limits.connections,
+            MHD_OPTION_PER_IP_CONNECTION_LIMIT, m_limits.connectionsPerAddress,
+            MHD_OPTION_NOTIFY_COMPLETED, &Loop::onCompleted, this,
+            MHD_OPTION_NOTIFY_CONNECTION, &Loop::onConnection, this,
+            MHD_OPTION_END);
+        const MHD_DaemonInfo* bound = m_daemon ? MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT) : nullptr;
+        const MHD_DaemonInfo* epoll = m_daemon ? MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_EPOLL_FD) : nullptr;
+        if (m_wake < 0 || !bound || !epoll || bound->port == 0) {
+            error = "cannot listen on " + bindHost + ":" + service;
+            return false;
+        }
+        m_nBoundPort = bound->port;
+        m_epoll = epoll->epoll_fd;
+        return true;
+    }
+
+    int boundPort() const { return m_nBoundPort; }
+
+    void run() {
+        while (!m_stopping.load()) {
+            pollfd watch[2] = {{m_epoll, POLLIN, 0}, {m_wake, POLLIN, 0}};
+            ::poll(watch, 2, waitMs());  // EINTR: just another turn
+            MHD_run(m_daemon);
+            closeOverdue();
+        }
+    }
+
+    // Any thread: run() returns soon after.
+    void requestStop() {
+        m_stopping.store(true);
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
+    }
+
+private:
+    struct Tracked {
+        int fd = -1;
+        Clock::time_point started;
+        bool answering = false;  // the request was read and handed to the routes
+        bool closing = false;
+    };
+
+    static MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                                const char*, const char*, size_t* uploadSize, void** requestState) {
+        auto* loop = static_cast<Loop*>(cls);
+        if (*requestState) {  // answered on the first call: a body is read and dropped
+            *uploadSize = 0;
+            return MHD_YES;
+        }
+        *requestState = loop;
+        const auto tracked = loop->m_connections.find(connection);
+        if (tracked != loop->m_connections.end()) tracked->second.answering = true;
+        return loop->answer(connection, url, method);
+    }
+
+    static void onCompleted(void* cls, MHD_Connection* connection, void**, MHD_RequestTerminationCode) {
+        auto* loop = static_cast<Loop*>(cls);
+        const auto tracked = loop->m_connections.find(connection);
+        if (tracked == loop->m_connections.end()) return;
+        tracked->second.started = Clock::now();  // the next request on this connection starts now
+        tracked->second.answering = false;
+    }
+
+    static void onConnection(void* cls, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code) {
+        auto* loop = static_cast<Loop*>(cls);
+        if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+            loop->m_connections.erase(connection);
+            return;
+        }
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        Tracked tracked;
+        tracked.fd = info ? info->connect_fd : -1;
+        tracked.started = Clock::now();
+        loop->m_connections[connection] = tracked;
+    }
+
+    MHD_Result answer(MHD_Connection* connection, const char* url, const char* method) {
+        HttpAnswer reply;
+        if (!headWithinBudget(connection, url, method)) {
+            reply = {431, "text/plain", "Request Header Fields Too Large"};
+        } else {
+            HttpRequestView request;
+            request.method = method;
+            request.path = url;
+            request.header = [connection](const char* key) { return connectionValue(connection, MHD_HEADER_KIND, key); };
+            request.query = [connection](const char* key) { return connectionValue(connection, MHD_GET_ARGUMENT_KIND, key); };
+            reply = answerHallRequest(m_context, m_host, request);
+        }
+        MHD_Response* response =
+            MHD_create_response_from_buffer(reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
+        if (!response) return MHD_NO;
+        MHD_add_response_header(response, "Content-Type", reply.contentType.c_str());
+        if (reply.status == 431) MHD_add_response_header(response, "Connection", "close");
+        const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
+        MHD_destroy_response(response);
+        return queued;
+    }
+
+    bool headWithinBudget(MHD_Connection* connection, const char* url, const char* method) const {
+        HeadTally tally;
+        tally.bytes = std::strlen(method) + std::strlen(url) + std::strlen(" ? HTTP/1.1\r\n");
+        MHD_get_connection_values(connection, MHD_HEADER_KIND, &tallyField, &tally);
+        MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &tallyField, &tally);
+        return tally.bytes <= m_limits.headBudget && tally.fields <= m_limits.headerCount;
+    }
+
+    // Until the daemon has work or the next request runs out of time.
+    int waitMs() const {
+        long long wait = -1;
+        MHD_UNSIGNED_LONG_LONG daemonWait = 0;
+        if (MHD_get_timeout(m_daemon, &daemonWait) == MHD_YES) wait = static_cast<long long>(std::min<MHD_UNSIGNED_LONG_LONG>(daemonWait, 60000));
+        const Clock::time_point now = Clock::now();
+        for (const auto& entry : m_connections) {
+            if (entry.second.closing) continue;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(entry.second.started + m_limits.requestDeadline - now).count();
+            const long long due = std::max<long long>(0, left + 1);
+            if (wait < 0 || due < wait) wait = due;
+        }
+        return static_cast<int>(wait);
+    }
+
+    // Requests past their deadline: their connection is shut, and the daemon closes it on
+    // its next turn (it sees the end of the stream).
+    void closeOverdue() {
+        const Clock::time_point now = Clock::now();
+        for (auto& entry : m_connections) {
+            Tracked& tracked = entry.second;
+            if (tracked.closing || tracked.fd < 0 || now < tracked.started + m_limits.requestDeadline) continue;
+            if (!tracked.answering) ::send(tracked.fd, kRequestTimeout, sizeof kRequestTimeout - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            ::shutdown(tracked.fd, SHUT_RDWR);
+            tracked.closing = true;
+        }
+    }
+
+    HallContext& m_context;
+    const std::string m_host;
+    const HttpLimits m_limits;
+    MHD_Daemon* m_daemon = nullptr;
+    int m_epoll = -1;
+    int m_wake = -1;
+    int m_nBoundPort = 0;
+    std::atomic<bool> m_stopping{false};
+    std::unordered_map<MHD_Connection*, Tracked> m_connections;  // the loop's thread only
+};
+
+CHallHttpServer::CHallHttpServer(HallContext& context, std::string host, int port, HttpLimits limits)
+    : m_context(context), m_host(std::move(host)), m_nPort(port), m_limits(limits) {}
 
 CHallHttpServer::~CHallHttpServer() { stop(); }
 
 bool CHallHttpServer::start(std::string& error) {
-    if (m_server) {
+    if (m_loop) {
         error = "already running";
         return false;
     }
-    auto server = std::make_unique<httplib::Server>();
-    server->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
-    server->set_read_timeout(5, 0);
-    server->set_write_timeout(5, 0);
-    server->set_keep_alive_timeout(5);
-    server->set_payload_max_length(16 * 1024);
-
-    const auto advertised = [this](const httplib::Request& request) {
-        if (!wildcard(m_host)) return m_host;
-        const std::string host = requestHost(request);
-        return host.empty() ? std::string("127.0.0.1") : host;
-    };
-    server->Get("/download/update.html", [this, advertised](const httplib::Request& request, httplib::Response& response) {
-        response.set_content(updateConfiguration(m_context, advertised(request)), "application/json");
-    });
-    server->Get("/download/android.html", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(kDownloadPage, "text/html; charset=utf-8");
-    });
-    server->Get("/download/ios.html", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(kDownloadPage, "text/html; charset=utf-8");
-    });
-    server->Get("/Home/TopNotice", [this](const httplib::Request&, httplib::Response& response) {
-        response.set_content(announcementText(m_context), "text/plain; charset=GBK");
-    });
-    server->Get("/Client/Json/RankInfoResult.aspx", [this](const httplib::Request& request, httplib::Response& response) {
-        unsigned long serverID = 0, userID = 0;
-        if (!decimal(request.get_param_value("iServerId"), 65535, serverID) ||
-            !decimal(request.get_param_value("userid"), 4294967295UL, userID)) {
-            response.status = 400;
-            response.set_content("[]", "application/json");
-            return;
-        }
-        response.set_content(
-            matchRanking(m_context, static_cast<uint16_t>(serverID), static_cast<uint32_t>(userID)),
-            "application/json");
-    });
-    server->Get("/Base/LoginToPage", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(kHallPage, "text/html; charset=utf-8");
-    });
-
-    const std::string bindHost = wildcard(m_host) ? "0.0.0.0" : m_host;
-    if (m_nPort == 0) {
-        m_nBoundPort = server->bind_to_any_port(bindHost);
-        if (m_nBoundPort <= 0) m_nBoundPort = 0;
-    } else if (server->bind_to_port(bindHost, m_nPort)) {
-        m_nBoundPort = m_nPort;
-    }
-    if (m_nBoundPort == 0) {
-        error = "cannot listen on " + bindHost + ":" + std::to_string(m_nPort);
-        return false;
-    }
-    m_server = std::move(server);
+    auto loop = std::make_unique<Loop>(m_context, m_host, m_limits);
+    if (!loop->open(m_nPort, error)) return false;
+    m_loop = std::move(loop);
+    m_nBoundPort = m_loop->boundPort();
     m_context.httpPort = m_nBoundPort;
-    httplib::Server* running = m_server.get();
-    m_thread = std::thread([running] { running->listen_after_bind(); });
-    // stop() only reaches a server that is already listening: wait for it.
-    for (int i = 0; i < 2000 && !running->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Loop* running = m_loop.get();
+    m_thread = std::thread([running] { running->run(); });
     return true;
 }
 
 void CHallHttpServer::stop() {
-    if (!m_server) return;
-    m_server->stop();
+    if (!m_loop) return;
+    m_loop->requestStop();
     if (m_thread.joinable()) m_thread.join();
-    m_server.reset();
+    m_loop.reset();
     m_nBoundPort = 0;
     m_context.httpPort = 0;
 }

@@ -1,33 +1,43 @@
 #pragma once
-// CHallHttpServer: the hall's web server (default port 9180).
+// CHallHttpServer: the hall's web server (default port 9180); the answers are in
+// HallHttpRoutes.h.
 //
-//   GET /download/update.html                 the update configuration (HallDocuments.h)
-//   GET /download/android.html, /ios.html     the download pages it names
-//   GET /Home/TopNotice                       the announcement text (GBK)
-//   GET /Client/Json/RankInfoResult.aspx?iServerId=N&userid=M   a room's match ranking
-//   GET /Base/LoginToPage                     the hall's web pages (a placeholder here)
-// Anything else is 404; a ranking request without two decimal numbers is 400.
+// Slow and endless clients cannot hold it: one event loop serves every connection (a slow
+// one takes a place, not a thread); every request must arrive and be answered within
+// `requestDeadline` of its start (the connection's start, or the end of the previous request
+// on the same connection), else the connection is closed, with "408 Request Timeout" when the
+// request had not been read yet; the request line and headers together get `headBudget`
+// bytes and `headerCount` fields (past either: 431), and a connection's memory is capped;
+// places are capped in total and per address (past either a new connection is closed at once).
+// A request the client cuts short by closing keeps its place until `idleSeconds` pass (the
+// daemon does not see that end sooner).
 //
-// The documents name the bind address, or, when the server listens on every address, the
-// host the request was sent to.
-//
-// Threads: start and stop from the process's main thread; requests are served by a small
-// pool of the server's own threads.
+// Threads: start and stop from the process's main thread; requests are served on the
+// server's own thread.
+#include <chrono>
+#include <cstddef>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "apps/devhall/hall/HallContext.h"
 #include "apps/devhall/hall/IHallServer.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace devhall {
+
+struct HttpLimits {
+    std::chrono::milliseconds requestDeadline{10000};
+    unsigned idleSeconds = 5;         // silence that closes a connection
+    size_t headBudget = 8 * 1024;     // request line and headers together
+    size_t headerCount = 64;
+    size_t connectionMemory = 32 * 1024;
+    unsigned connections = 256;
+    unsigned connectionsPerAddress = 32;
+};
 
 class CHallHttpServer : public IHallServer {
 public:
-    CHallHttpServer(HallContext& context, std::string host, int port);
+    CHallHttpServer(HallContext& context, std::string host, int port, HttpLimits limits = {});
     ~CHallHttpServer() override;
 
     std::string name() const override { return "http"; }
@@ -36,11 +46,14 @@ public:
     int port() const override { return m_nBoundPort; }
 
 private:
+    class Loop;  // the daemon and its event loop (HallHttpServer.cpp)
+
     HallContext& m_context;
     std::string m_host;
     int m_nPort;
+    HttpLimits m_limits;
     int m_nBoundPort = 0;
-    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<Loop> m_loop;
     std::thread m_thread;
 };
 
