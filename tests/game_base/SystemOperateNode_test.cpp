@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "TableStage.h"
+#include "engine/services/AudioEngine.h"
 #include "engine/services/NotificationCenter.h"
 #include "game_base/TableLayer.h"
 #include "plaza_services/GameKinds.h"
@@ -42,6 +43,9 @@ TEST_F(SystemOperateNodeTest, TheSoundOnButtonIsShownExactlyWhileTheSwitchIsOn) 
     for (const bool startOn : {true, false}) {
         SCOPED_TRACE(startOn ? "switch on at start" : "switch off at start");
         gGlobalUnits.m_bIsPlaySound = startOn;
+        AudioEngine* audio = AudioEngine::getInstance();
+        audio->playBackgroundMusic("sounds/_game_start.mp3", true);
+        if (!startOn) audio->pauseBackgroundMusic();
         SystemOperateNode* panel = addPanel();
         for (int press = 0; press < 5; ++press) {
             SCOPED_TRACE(press);
@@ -51,6 +55,7 @@ TEST_F(SystemOperateNodeTest, TheSoundOnButtonIsShownExactlyWhileTheSwitchIsOn) 
             MenuItem* shown = before ? panel->soundOnButton() : panel->soundOffButton();
             stage().tapNode(shown);
             EXPECT_NE(gGlobalUnits.m_bIsPlaySound, before);
+            EXPECT_EQ(audio->isBackgroundMusicPlaying(), gGlobalUnits.m_bIsPlaySound);
         }
         panel->removeFromParent();
     }
