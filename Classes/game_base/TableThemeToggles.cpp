@@ -11,10 +11,16 @@ namespace {
 
 struct ToggleLook {
     int theme;
-    const char* colour;
+    const char* first;
+    const char* second;
     float y;
 };
-constexpr ToggleLook kLooks[] = {{4098, "green", 168}, {4100, "blue", 126}, {4096, "red", 84}, {4097, "yellow", 42}};
+constexpr ToggleLook kLooks[] = {
+    {4098, "skin_table_green01.png", "skin_table_green02.png", 168},
+    {4100, "skin_table_blue01.png", "skin_table_blue02.png", 126},
+    {4096, "skin_table_red01.png", "skin_table_red02.png", 84},
+    {4097, "skin_table_yellow01.png", "skin_table_yellow02.png", 42},
+};
 
 MenuItemSprite* frameItem(const std::string& normal, const std::string& pressed) {
     return MenuItemSprite::create(Sprite::createWithSpriteFrameName(normal), Sprite::createWithSpriteFrameName(pressed));
@@ -25,10 +31,8 @@ MenuItemSprite* frameItem(const std::string& normal, const std::string& pressed)
 Menu* createToggleMenu(Ref* target, SEL_Menu selector) {
     Menu* menu = Menu::create();
     for (const ToggleLook& look : kLooks) {
-        const std::string first = std::string("skin_table_") + look.colour + "01.png";
-        const std::string second = std::string("skin_table_") + look.colour + "02.png";
-        MenuItemToggle* toggle =
-            MenuItemToggle::createWithItems(target, selector, {frameItem(first, second), frameItem(second, second)});
+        MenuItemToggle* toggle = MenuItemToggle::createWithItems(
+            target, selector, {frameItem(look.first, look.second), frameItem(look.second, look.second)});
         toggle->setTag(look.theme);
         toggle->setPosition(0, look.y);
         menu->addChild(toggle);
