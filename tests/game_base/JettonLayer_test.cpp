@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "TableStage.h"
+#include "engine/base/Log.h"
 
 using namespace plat;
 
@@ -80,6 +81,7 @@ TEST_F(JettonLayerTest, ChipsFlyFromTheStartInFourTenthsOfASecondAndPileUp) {
 TEST_F(JettonLayerTest, ChipsScatterInsideTheRectangle) {
     JettonLayer* layer = addLayer();
     const Rect area(200, 100, 120, 80);
+    LogCapture log;
     for (int round = 0; round < 20; ++round) layer->addJetton(1270, area, Vec2(0, 0));
     ASSERT_EQ(layer->batch()->getChildrenCount(), 80u);
     for (Node* chip : layer->batch()->getChildren()) {
@@ -89,6 +91,8 @@ TEST_F(JettonLayerTest, ChipsScatterInsideTheRectangle) {
         EXPECT_GE(p.y, 110);
         EXPECT_LT(p.y, 170);
         EXPECT_EQ(p.x, static_cast<float>(static_cast<int>(p.x)));  // truncated to whole points
+        const std::string place = std::to_string(static_cast<int>(p.x)) + " " + std::to_string(static_cast<int>(p.y));
+        EXPECT_TRUE(log.contains(place)) << place;
     }
     // A rectangle too small to scatter in keeps the chips in its middle.
     layer->clearAllJetton();

@@ -64,8 +64,13 @@ TEST_F(TouchLayersTest, NoTouchLayerStopsTouchesBeforeEveryone) {
     int urgent = 0;
     MenuItem* probe = addTouchProbe(scene(), &urgent);
     static_cast<Menu*>(probe->getParent())->setTouchPriority(-100000);
-    scene()->addChild(NoTouchLayer::create());
+    NoTouchLayer* layer = NoTouchLayer::create();
+    scene()->addChild(layer);
     stage().frame();
+    auto* cover = stage().findOf<Menu>([](const Menu* m) { return m->getTouchPriority() == -1280; }, layer);
+    ASSERT_NE(cover, nullptr);
+    ASSERT_EQ(cover->getChildrenCount(), 1u);
+    EXPECT_EQ(cover->getChildren()[0]->getContentSize(), Size(960, 640));
     stage().tap(Vec2(300, 300));
     stage().drag(Vec2(100, 100), Vec2(400, 300));
     EXPECT_EQ(urgent, 0);
