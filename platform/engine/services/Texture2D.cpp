@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "engine/base/Log.h"
+#include "engine/services/FileUtils.h"
+
 namespace plat {
 namespace {
 
@@ -55,7 +58,26 @@ bool jpegSize(const unsigned char* bytes, size_t size, int& width, int& height) 
 
 bool imageSizeFromHeader(const unsigned char* bytes, size_t size, int& width, int& height) {
     if (!bytes) return false;
-    return pngSize(bytes, size, width, height) || jpegSize(bytes, size, width, height);
+    return pngSize(bytes, size, width, height) || jpegSize(bytes, size, width, height) ||
+           pvrCczSize(bytes, size, width, height);
+}
+
+const Bitmap* Texture2D::pixels() const {
+    if (m_decoded) return m_pixels.get();
+    m_decoded = true;
+    if (m_virtual) return nullptr;
+    const std::vector<uint8_t> bytes = FileUtils::getInstance()->getFileData(m_key);
+    std::string error;
+    std::optional<Bitmap> bitmap = decodeImage(bytes.data(), bytes.size(), &error);
+    if (!bitmap) {
+        log("Texture2D: \"%s\" not decoded: %s", m_key.c_str(), error.c_str());
+        return nullptr;
+    }
+    if (bitmap->width != m_pixelsWide || bitmap->height != m_pixelsHigh)
+        log("Texture2D: \"%s\" decoded as %dx%d, registered as %dx%d", m_key.c_str(), bitmap->width,
+            bitmap->height, m_pixelsWide, m_pixelsHigh);
+    m_pixels = std::make_unique<Bitmap>(std::move(*bitmap));
+    return m_pixels.get();
 }
 
 }  // namespace plat

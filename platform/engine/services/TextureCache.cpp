@@ -27,7 +27,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     int width = 0;
     int height = 0;
     if (!imageSizeFromHeader(bytes.data(), bytes.size(), width, height)) {
-        log("TextureCache: \"%s\" is not a PNG or JPEG image", path.c_str());
+        log("TextureCache: \"%s\" is not a PNG, JPEG or .pvr.ccz image", path.c_str());
         return nullptr;
     }
     auto* texture = new Texture2D(path, width, height);
@@ -94,7 +94,11 @@ void TextureCache::removeAllTextures() {
 
 void TextureCache::reloadAllTextures() {
     ++m_reloadAllCount;
-    for (auto& entry : m_textures) ++entry.second->m_reloadCount;
+    for (auto& entry : m_textures) {
+        ++entry.second->m_reloadCount;
+        entry.second->m_pixels.reset();  // decoded again when next drawn
+        entry.second->m_decoded = false;
+    }
 }
 
 std::vector<std::string> TextureCache::keys() const {

@@ -37,6 +37,9 @@ public:
     // True when the character has a glyph in the image.
     bool hasGlyph(unsigned char c) const;
 
+    // One glyph of the image per character, left to right.
+    void draw(DrawList& list, const DrawState& state) const override;
+
 private:
     void updateContentSize();
 

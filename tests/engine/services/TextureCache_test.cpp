@@ -53,7 +53,7 @@ TEST_F(TextureCacheTest, MissingOrUnreadableImagesGiveNoneAndALogLine) {
     for (const char* name : {"broken.png", "truncated.png", "truncated.jpg"}) {
         EXPECT_EQ(cache.addImage(name), nullptr) << name;
     }
-    EXPECT_EQ(capture.count("is not a PNG or JPEG"), 3u);
+    EXPECT_EQ(capture.count("is not a PNG, JPEG or .pvr.ccz"), 3u);
     EXPECT_EQ(cache.textureCount(), 0u);
 }
 
