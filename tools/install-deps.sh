@@ -17,6 +17,7 @@ packages=(
   libssl-dev                          # MD5 oracle in tests, HTTPS test server
   openjdk-17-jdk-headless             # the host-bridge test under a real JVM
   libcairo2-dev libpango1.0-dev       # the software renderer: painting and text layout
+  libpixman-1-dev                     # the renderer's direct composites of unturned sprites
   libpng-dev libjpeg-dev zlib1g-dev   # texture pixels: PNG, JPEG and the zlib of ".pvr.ccz"
   fonts-noto-cjk                      # the CJK font every label is drawn in
 )

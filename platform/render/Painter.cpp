@@ -1,11 +1,13 @@
 #include "render/Painter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <utility>
 
 #include <cairo.h>
+#include <pixman.h>
 
 #include "engine/services/Texture2D.h"
 #include "render/text/TextLayout.h"
@@ -59,6 +61,20 @@ cairo_matrix_t sourceMatrix(const DrawCommand& command) {
     return m;
 }
 
+bool near(double value, double target) { return std::fabs(value - target) < 1e-4; }
+
+// No rotation other than quarter turns, no skew: rectangles stay rectangles of the picture.
+bool isAxisAligned(const cairo_matrix_t& m) {
+    return (near(m.xy, 0) && near(m.yx, 0)) || (near(m.xx, 0) && near(m.yy, 0));
+}
+
+// Every coefficient 0 or +-1 with one non-zero per row: one texel per pixel.
+bool isUnitOrSwap(const cairo_matrix_t& m) {
+    auto unit = [](double v) { return near(std::fabs(v), 1); };
+    return (unit(m.xx) && unit(m.yy) && near(m.xy, 0) && near(m.yx, 0)) ||
+           (unit(m.xy) && unit(m.yx) && near(m.xx, 0) && near(m.yy, 0));
+}
+
 }  // namespace
 
 // Surfaces over the pixels of the textures in the list being painted (tinted copies too); the
@@ -95,9 +111,13 @@ Painter::Painter(int width, int height)
     : m_width(std::max(1, width)), m_height(std::max(1, height)), m_surfaces(std::make_unique<Surfaces>()) {
     m_target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_width, m_height);
     m_cr = cairo_create(m_target);
+    m_pixmanTarget = pixman_image_create_bits(PIXMAN_a8r8g8b8, m_width, m_height,
+                                              reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(m_target)),
+                                              cairo_image_surface_get_stride(m_target));
 }
 
 Painter::~Painter() {
+    pixman_image_unref(m_pixmanTarget);
     cairo_destroy(m_cr);
     cairo_surface_destroy(m_target);
 }
@@ -136,18 +156,10 @@ void Painter::paint(const DrawList& list) {
             case DrawCommand::Kind::SolidRect: solidRect(command); break;
             case DrawCommand::Kind::Text: text(command); break;
             case DrawCommand::Kind::PushClip: pushClip(command); break;
-            case DrawCommand::Kind::PopClip:
-                if (m_clipDepth > 0) {
-                    cairo_restore(m_cr);
-                    --m_clipDepth;
-                }
-                break;
+            case DrawCommand::Kind::PopClip: popClip(); break;
         }
     }
-    while (m_clipDepth > 0) {
-        cairo_restore(m_cr);
-        --m_clipDepth;
-    }
+    while (!m_clips.empty()) popClip();
     m_surfaces = std::make_unique<Surfaces>();
 }
 
@@ -168,25 +180,110 @@ void Painter::quad(const DrawCommand& command) {
     if (x1 <= x0 || y1 <= y0 || s.size.width <= 0 || s.size.height <= 0) return;
 
     cairo_surface_t* texture = m_surfaces->of(*bitmap, command.color);
+    const cairo_matrix_t nodeToSource = sourceMatrix(command);
+    useNodeSpace(command);
+    cairo_matrix_t nodeToPicture;
+    cairo_get_matrix(m_cr, &nodeToPicture);
+    if (m_unalignedClips == 0) {
+        // Composited directly over the quad's box of whole pixels. A quad that is not turned
+        // is snapped to that box (crisp edges, one texel per pixel at its own size); a turned
+        // one samples transparency outside its region, which smooths its edges.
+        const bool aligned = isAxisAligned(nodeToPicture);
+        double xs[4] = {r.origin.x, r.origin.x + r.size.width, r.origin.x, r.origin.x + r.size.width};
+        double ys[4] = {r.origin.y, r.origin.y, r.origin.y + r.size.height, r.origin.y + r.size.height};
+        for (int i = 0; i < 4; ++i) cairo_matrix_transform_point(&nodeToPicture, &xs[i], &ys[i]);
+        const double minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
+        const double minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
+        const int left = static_cast<int>(aligned ? std::lround(minX) : std::floor(minX));
+        const int right = static_cast<int>(aligned ? std::lround(maxX) : std::ceil(maxX));
+        const int top = static_cast<int>(aligned ? std::lround(minY) : std::floor(minY));
+        const int bottom = static_cast<int>(aligned ? std::lround(maxY) : std::ceil(maxY));
+        if (right <= left || bottom <= top) return;
+        cairo_matrix_t pictureToNode = nodeToPicture;
+        if (cairo_matrix_invert(&pictureToNode) != CAIRO_STATUS_SUCCESS) return;
+        cairo_matrix_t pictureToSource;
+        cairo_matrix_multiply(&pictureToSource, &pictureToNode, &nodeToSource);
+        compositeRegion(texture, x0, y0, x1 - x0, y1 - y0, pictureToSource, aligned, left, top, right - left,
+                        bottom - top, command.color.a);
+        return;
+    }
+    // Inside a turned clip: through cairo, which clips to any path.
     SurfacePtr region(cairo_surface_create_for_rectangle(texture, x0, y0, x1 - x0, y1 - y0));
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(region.get());
-    cairo_matrix_t m = sourceMatrix(command);
-    cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_matrix(pattern, &nodeToSource);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
-
-    useNodeSpace(command);
-    cairo_set_source(m_cr, pattern);
     cairo_rectangle(m_cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
-    if (command.color.a == 255) {
-        cairo_fill(m_cr);
-    } else {
-        cairo_save(m_cr);
-        cairo_clip(m_cr);
-        cairo_paint_with_alpha(m_cr, command.color.a / 255.0);
-        cairo_restore(m_cr);
-    }
+    fillWithAlpha(pattern, command.color.a);
     cairo_pattern_destroy(pattern);
+}
+
+void Painter::compositeRegion(cairo_surface_t* texture, int rx, int ry, int rw, int rh, cairo_matrix_t pictureToSource,
+                              bool aligned, int left, int top, int width, int height, uint8_t alpha) {
+    auto* base = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(texture));
+    const int textureStride = cairo_image_surface_get_stride(texture);
+    // The region as an image of its own, so sampling never leaves it.
+    pixman_image_t* source = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, rw, rh, reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(base) + size_t(ry) * textureStride) + rx,
+        textureStride);
+    const bool texelPerPixel = aligned && isUnitOrSwap(pictureToSource);
+    int sourceX = left, sourceY = top;
+    if (texelPerPixel) {
+        for (double* v : {&pictureToSource.xx, &pictureToSource.xy, &pictureToSource.yx, &pictureToSource.yy,
+                          &pictureToSource.x0, &pictureToSource.y0})
+            *v = std::round(*v);
+    }
+    const bool copy = texelPerPixel && pictureToSource.xx == 1 && pictureToSource.yy == 1;
+    if (copy) {
+        sourceX += static_cast<int>(pictureToSource.x0);
+        sourceY += static_cast<int>(pictureToSource.y0);
+    } else {
+        pixman_transform_t transform;
+        pixman_transform_init_identity(&transform);
+        transform.matrix[0][0] = pixman_double_to_fixed(pictureToSource.xx);
+        transform.matrix[0][1] = pixman_double_to_fixed(pictureToSource.xy);
+        transform.matrix[0][2] = pixman_double_to_fixed(pictureToSource.x0);
+        transform.matrix[1][0] = pixman_double_to_fixed(pictureToSource.yx);
+        transform.matrix[1][1] = pixman_double_to_fixed(pictureToSource.yy);
+        transform.matrix[1][2] = pixman_double_to_fixed(pictureToSource.y0);
+        pixman_image_set_transform(source, &transform);
+        pixman_image_set_filter(source, texelPerPixel ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(source, aligned ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+    }
+    pixman_image_t* mask = nullptr;
+    if (alpha != 255) {
+        const pixman_color_t shade{0, 0, 0, static_cast<uint16_t>(alpha * 257)};
+        mask = pixman_image_create_solid_fill(&shade);
+    }
+    // The clip: the innermost box of the clip stack (all boxes, as no turned clip is open).
+    int x = left, y = top, w = width, h = height;
+    if (!m_clipBoxes.empty()) {
+        const ClipBox& clip = m_clipBoxes.back();
+        const int cx0 = std::max(x, clip.x0), cy0 = std::max(y, clip.y0);
+        const int cx1 = std::min(x + w, clip.x1), cy1 = std::min(y + h, clip.y1);
+        sourceX += cx0 - x, sourceY += cy0 - y;
+        x = cx0, y = cy0, w = cx1 - cx0, h = cy1 - cy0;
+    }
+    if (w > 0 && h > 0) {
+        cairo_surface_flush(m_target);
+        pixman_image_composite32(PIXMAN_OP_OVER, source, mask, m_pixmanTarget, sourceX, sourceY, 0, 0, x, y, w, h);
+        cairo_surface_mark_dirty_rectangle(m_target, x, y, w, h);
+    }
+    if (mask) pixman_image_unref(mask);
+    pixman_image_unref(source);
+}
+
+// Fills the current path with the pattern at the opacity.
+void Painter::fillWithAlpha(cairo_pattern_t* pattern, uint8_t alpha) {
+    cairo_set_source(m_cr, pattern);
+    if (alpha == 255) {
+        cairo_fill(m_cr);
+        return;
+    }
+    cairo_save(m_cr);
+    cairo_clip(m_cr);
+    cairo_paint_with_alpha(m_cr, alpha / 255.0);
+    cairo_restore(m_cr);
 }
 
 void Painter::placeholder(const DrawCommand& command) {
@@ -224,14 +321,52 @@ void Painter::text(const DrawCommand& command) {
 void Painter::pushClip(const DrawCommand& command) {
     const Rect& r = command.rect;
     cairo_save(m_cr);
-    ++m_clipDepth;
     useNodeSpace(command);
-    cairo_rectangle(m_cr, r.origin.x, r.origin.y, std::max(0.0f, r.size.width), std::max(0.0f, r.size.height));
+    const double w = std::max(0.0f, r.size.width), h = std::max(0.0f, r.size.height);
+    cairo_matrix_t nodeToPicture;
+    cairo_get_matrix(m_cr, &nodeToPicture);
+    const bool aligned = isAxisAligned(nodeToPicture);
+    if (aligned) {
+        // Whole pixels, the same box for cairo and for the direct composites.
+        double ax = r.origin.x, ay = r.origin.y, bx = r.origin.x + w, by = r.origin.y + h;
+        cairo_matrix_transform_point(&nodeToPicture, &ax, &ay);
+        cairo_matrix_transform_point(&nodeToPicture, &bx, &by);
+        ClipBox box{static_cast<int>(std::lround(std::min(ax, bx))), static_cast<int>(std::lround(std::min(ay, by))),
+                    static_cast<int>(std::lround(std::max(ax, bx))), static_cast<int>(std::lround(std::max(ay, by)))};
+        if (!m_clipBoxes.empty()) {
+            const ClipBox& outer = m_clipBoxes.back();
+            box = ClipBox{std::max(box.x0, outer.x0), std::max(box.y0, outer.y0), std::min(box.x1, outer.x1),
+                          std::min(box.y1, outer.y1)};
+        }
+        box.x1 = std::max(box.x1, box.x0);
+        box.y1 = std::max(box.y1, box.y0);
+        m_clipBoxes.push_back(box);
+        cairo_identity_matrix(m_cr);
+        cairo_rectangle(m_cr, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    } else {
+        ++m_unalignedClips;
+        cairo_rectangle(m_cr, r.origin.x, r.origin.y, w, h);
+    }
+    m_clips.push_back(aligned);
     cairo_clip(m_cr);
+}
+
+void Painter::popClip() {
+    if (m_clips.empty()) return;
+    cairo_restore(m_cr);
+    if (m_clips.back()) m_clipBoxes.pop_back();
+    else --m_unalignedClips;
+    m_clips.pop_back();
 }
 
 Picture Painter::picture() const {
     cairo_surface_flush(m_target);
+    // 255 / a in 16.16 fixed point, to undo the premultiplication without a division per pixel.
+    static const std::array<uint32_t, 256> unpremultiply = [] {
+        std::array<uint32_t, 256> table{};
+        for (uint32_t a = 1; a < 256; ++a) table[a] = (255u * 65536u + a / 2) / a;
+        return table;
+    }();
     Picture picture;
     picture.width = m_width;
     picture.height = m_height;
@@ -245,14 +380,15 @@ Picture Painter::picture() const {
             const uint32_t p = row[x];
             const uint32_t a = p >> 24;
             uint32_t r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
-            if (a != 255 && a != 0) {
-                r = (r * 255 + a / 2) / a;
-                g = (g * 255 + a / 2) / a;
-                b = (b * 255 + a / 2) / a;
+            if (a != 255) {
+                const uint32_t k = unpremultiply[a];
+                r = std::min(255u, (r * k + 0x8000) >> 16);
+                g = std::min(255u, (g * k + 0x8000) >> 16);
+                b = std::min(255u, (b * k + 0x8000) >> 16);
             }
-            out[0] = static_cast<uint8_t>(std::min(r, 255u));
-            out[1] = static_cast<uint8_t>(std::min(g, 255u));
-            out[2] = static_cast<uint8_t>(std::min(b, 255u));
+            out[0] = static_cast<uint8_t>(r);
+            out[1] = static_cast<uint8_t>(g);
+            out[2] = static_cast<uint8_t>(b);
             out[3] = static_cast<uint8_t>(a);
         }
     }

@@ -1,6 +1,8 @@
 #include "render/SceneRenderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
@@ -15,7 +17,12 @@ Picture renderRunningScene() {
     const GLView* view = director->openGLView();
     Size frame = view ? view->frameSize() : Size();
     if (frame.width < 1 || frame.height < 1) frame = director->winSize();
-    Painter painter(static_cast<int>(std::lround(frame.width)), static_cast<int>(std::lround(frame.height)));
+    const int width = static_cast<int>(std::lround(frame.width)), height = static_cast<int>(std::lround(frame.height));
+    // One painter reused while the frame size stays: its picture memory is not faulted in anew.
+    static std::unique_ptr<Painter> kept;
+    if (!kept || kept->width() != std::max(1, width) || kept->height() != std::max(1, height))
+        kept = std::make_unique<Painter>(width, height);
+    Painter& painter = *kept;
     painter.clear(Color4B(0, 0, 0, 255));
     if (view) {
         const Size design = view->designResolutionSize();

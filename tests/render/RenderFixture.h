@@ -52,18 +52,18 @@ protected:
         m_files.write(name, std::string(bytes.begin(), bytes.end()));
     }
 
-    // The picture's pixel whose world cell is [x, x+1) x [y, y+1) (origin bottom-left).
-    static Rgba at(const render::Picture& picture, int x, int y) {
-        const int row = picture.height - 1 - y;
-        const uint8_t* p = &picture.rgba[(size_t(row) * picture.width + x) * 4];
-        return Rgba{p[0], p[1], p[2], p[3]};
-    }
-
 private:
     testing::TempDir m_files;
     std::unique_ptr<test::Stage> m_stage;
     Scene* m_scene = nullptr;
 };
+
+// The picture's pixel whose world cell is [x, x+1) x [y, y+1) (origin bottom-left).
+inline Rgba pixel(const render::Picture& picture, int x, int y) {
+    const int row = picture.height - 1 - y;
+    const uint8_t* p = &picture.rgba[(size_t(row) * picture.width + x) * 4];
+    return Rgba{p[0], p[1], p[2], p[3]};
+}
 
 inline bool near(const Rgba& a, const Rgba& b, int tolerance = 3) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&

@@ -31,8 +31,8 @@ TEST_F(SceneRenderTest, HalfTransparentWhiteSpriteOverARedLayerBlends) {
     scene()->addChild(sprite);
     const render::Picture picture = render::renderRunningScene();
     ASSERT_EQ(picture.width, kSide);
-    EXPECT_PRED3(near, at(picture, 50, 50), solid(255, 128, 128), 3) << at(picture, 50, 50);
-    EXPECT_PRED3(near, at(picture, 10, 10), kRed, 0) << "outside the sprite";
+    EXPECT_PRED3(near, pixel(picture, 50, 50), solid(255, 128, 128), 3) << pixel(picture, 50, 50);
+    EXPECT_PRED3(near, pixel(picture, 10, 10), kRed, 0) << "outside the sprite";
 }
 
 TEST_F(SceneRenderTest, ARotatedSpriteCoversTheRotatedCorners) {
@@ -44,9 +44,9 @@ TEST_F(SceneRenderTest, ARotatedSpriteCoversTheRotatedCorners) {
     const render::Picture picture = render::renderRunningScene();
     // The diamond reaches 28 units from the centre on the axes but not into the old corners.
     for (const auto& p : std::vector<std::pair<int, int>>{{50, 76}, {50, 24}, {24, 50}, {76, 50}})
-        EXPECT_PRED3(near, at(picture, p.first, p.second), kWhite, 10) << p.first << "," << p.second;
+        EXPECT_PRED3(near, pixel(picture, p.first, p.second), kWhite, 10) << p.first << "," << p.second;
     for (const auto& p : std::vector<std::pair<int, int>>{{68, 68}, {32, 32}, {68, 32}, {32, 68}})
-        EXPECT_PRED3(near, at(picture, p.first, p.second), kBlack, 10) << p.first << "," << p.second;
+        EXPECT_PRED3(near, pixel(picture, p.first, p.second), kBlack, 10) << p.first << "," << p.second;
 }
 
 TEST_F(SceneRenderTest, AFrameStoredRotatedInItsSheetDrawsUpright) {
@@ -67,14 +67,14 @@ TEST_F(SceneRenderTest, AFrameStoredRotatedInItsSheetDrawsUpright) {
     ASSERT_EQ(sprite->getContentSize(), Size(20, 10));
     const render::Picture picture = render::renderRunningScene();
     // Drawn 40 x 20 from (30, 40): red left, blue right, green along the top.
-    EXPECT_PRED3(near, at(picture, 34, 44), kRed, 10) << at(picture, 34, 44);
-    EXPECT_PRED3(near, at(picture, 65, 44), kBlue, 10) << at(picture, 65, 44);
-    EXPECT_PRED3(near, at(picture, 50, 58), kGreen, 10) << at(picture, 50, 58);
+    EXPECT_PRED3(near, pixel(picture, 34, 44), kRed, 10) << pixel(picture, 34, 44);
+    EXPECT_PRED3(near, pixel(picture, 65, 44), kBlue, 10) << pixel(picture, 65, 44);
+    EXPECT_PRED3(near, pixel(picture, 50, 58), kGreen, 10) << pixel(picture, 50, 58);
     // The yellow neighbours in the sheet do not bleed into the edges.
-    EXPECT_LT(at(picture, 34, 40).g, 20) << at(picture, 34, 40);
-    EXPECT_LT(at(picture, 65, 40).g, 20) << at(picture, 65, 40);
-    EXPECT_LT(at(picture, 50, 59).r, 20) << at(picture, 50, 59);
-    EXPECT_PRED3(near, at(picture, 50, 62), kBlack, 0) << "nothing outside";
+    EXPECT_LT(pixel(picture, 34, 40).g, 20) << pixel(picture, 34, 40);
+    EXPECT_LT(pixel(picture, 65, 40).g, 20) << pixel(picture, 65, 40);
+    EXPECT_LT(pixel(picture, 50, 59).r, 20) << pixel(picture, 50, 59);
+    EXPECT_PRED3(near, pixel(picture, 50, 62), kBlack, 0) << "nothing outside";
 }
 
 TEST_F(SceneRenderTest, FlipsMirrorTheImageInsideItsBox) {
@@ -95,9 +95,9 @@ TEST_F(SceneRenderTest, FlipsMirrorTheImageInsideItsBox) {
         sprite->setPosition(50, 50);
         scene()->addChild(sprite);
         const render::Picture picture = render::renderRunningScene();
-        EXPECT_PRED3(near, at(picture, 42, 50), c.left, 10) << at(picture, 42, 50);
+        EXPECT_PRED3(near, pixel(picture, 42, 50), c.left, 10) << pixel(picture, 42, 50);
         // 3 rows below the top edge (59): inside the green band unless flipped vertically.
-        EXPECT_PRED3(near, at(picture, 44, 58), c.topMiddle, 10) << at(picture, 44, 58);
+        EXPECT_PRED3(near, pixel(picture, 44, 58), c.topMiddle, 10) << pixel(picture, 44, 58);
     }
 }
 
@@ -114,8 +114,8 @@ TEST_F(SceneRenderTest, ChildrenBelowZeroDrawUnderTheirParent) {
         parent->addChild(child, z);
         scene()->addChild(parent);
         const render::Picture picture = render::renderRunningScene();
-        EXPECT_PRED3(near, at(picture, 55, 50), z < 0 ? kWhite : kRed, 0) << "where they overlap";
-        EXPECT_PRED3(near, at(picture, 65, 50), kRed, 0) << "the child beside its parent";
+        EXPECT_PRED3(near, pixel(picture, 55, 50), z < 0 ? kWhite : kRed, 0) << "where they overlap";
+        EXPECT_PRED3(near, pixel(picture, 65, 50), kRed, 0) << "the child beside its parent";
     }
 }
 
@@ -138,7 +138,7 @@ TEST_F(SceneRenderTest, OpacityAndColourCascadeOnlyThroughNodesThatCascade) {
         group->addChild(sprite);
         scene()->addChild(group);
         const render::Picture picture = render::renderRunningScene();
-        EXPECT_PRED3(near, at(picture, 50, 50), c.expected, 2) << at(picture, 50, 50);
+        EXPECT_PRED3(near, pixel(picture, 50, 50), c.expected, 2) << pixel(picture, 50, 50);
     }
 }
 
@@ -152,7 +152,7 @@ TEST_F(SceneRenderTest, AFadingMenuFadesItsLabelItems) {
     scene()->addChild(menu);
     const render::Picture picture = render::renderRunningScene();
     for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) ASSERT_PRED3(near, at(picture, x, y), kWhite, 0) << x << "," << y;
+        for (int x = 0; x < kSide; ++x) ASSERT_PRED3(near, pixel(picture, x, y), kWhite, 0) << x << "," << y;
 }
 
 // The box of a label in world cells: [x0, x1) x [y0, y1).
@@ -176,7 +176,7 @@ TEST_F(SceneRenderTest, ACjkLabelDrawsDarkPixelsInsideItsBoxAndNoneOutside) {
     int darkInside = 0;
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
-            const bool dark = at(picture, x, y).r < 100;
+            const bool dark = pixel(picture, x, y).r < 100;
             if (box.contains(x, y, 0)) darkInside += dark;
             else if (!box.contains(x, y, 1)) EXPECT_FALSE(dark) << "dark outside the box at " << x << "," << y;
         }
@@ -193,9 +193,9 @@ TEST_F(SceneRenderTest, NumberLabelsDrawOneGlyphPerCharacter) {
     label->setPosition(10, 10);
     scene()->addChild(label);
     const render::Picture picture = render::renderRunningScene();
-    EXPECT_PRED3(near, at(picture, 11, 12), solid(190, 190, 190), 2);
-    EXPECT_PRED3(near, at(picture, 15, 12), solid(10, 10, 10), 2);
-    EXPECT_PRED3(near, at(picture, 19, 12), solid(110, 110, 110), 2);
+    EXPECT_PRED3(near, pixel(picture, 11, 12), solid(190, 190, 190), 2);
+    EXPECT_PRED3(near, pixel(picture, 15, 12), solid(10, 10, 10), 2);
+    EXPECT_PRED3(near, pixel(picture, 19, 12), solid(110, 110, 110), 2);
 }
 
 TEST_F(SceneRenderTest, ATextureWithoutPixelsShowsAGreyPlaceholder) {
@@ -204,8 +204,8 @@ TEST_F(SceneRenderTest, ATextureWithoutPixelsShowsAGreyPlaceholder) {
     sprite->setPosition(50, 50);
     scene()->addChild(sprite);
     const render::Picture picture = render::renderRunningScene();
-    EXPECT_PRED3(near, at(picture, 50, 50), solid(150, 150, 150), 2);
-    EXPECT_PRED3(near, at(picture, 40, 50), solid(70, 70, 70), 40) << "the outline: " << at(picture, 40, 50);
+    EXPECT_PRED3(near, pixel(picture, 50, 50), solid(150, 150, 150), 2);
+    EXPECT_PRED3(near, pixel(picture, 40, 50), solid(70, 70, 70), 40) << "the outline: " << pixel(picture, 40, 50);
 }
 
 TEST_F(SceneRenderTest, TexturesDecodeOnlyWhenFirstDrawn) {
@@ -217,7 +217,7 @@ TEST_F(SceneRenderTest, TexturesDecodeOnlyWhenFirstDrawn) {
     scene()->addChild(sprite);
     const render::Picture picture = render::renderRunningScene();
     EXPECT_TRUE(sprite->getTexture()->hasDecodedPixels());
-    EXPECT_PRED3(near, at(picture, 50, 50), solid(0, 200, 0), 1);
+    EXPECT_PRED3(near, pixel(picture, 50, 50), solid(0, 200, 0), 1);
 }
 
 TEST_F(SceneRenderTest, TheDesignResolutionIsScaledToTheFrame) {
@@ -228,13 +228,13 @@ TEST_F(SceneRenderTest, TheDesignResolutionIsScaledToTheFrame) {
     scene()->addChild(corner);
     render::Picture picture = render::renderRunningScene();
     ASSERT_EQ(picture.width, 200);
-    EXPECT_PRED3(near, at(picture, 99, 49), kRed, 0);
-    EXPECT_PRED3(near, at(picture, 101, 49), kBlack, 0);
+    EXPECT_PRED3(near, pixel(picture, 99, 49), kRed, 0);
+    EXPECT_PRED3(near, pixel(picture, 101, 49), kBlack, 0);
 
     view->setDesignResolutionSize(100, 100, ResolutionPolicy::ShowAll);  // borders left and right
     picture = render::renderRunningScene();
-    EXPECT_PRED3(near, at(picture, 51, 10), kRed, 0);
-    EXPECT_PRED3(near, at(picture, 49, 10), kBlack, 0);
+    EXPECT_PRED3(near, pixel(picture, 51, 10), kRed, 0);
+    EXPECT_PRED3(near, pixel(picture, 49, 10), kBlack, 0);
 }
 
 TEST_F(SceneRenderTest, TransitionsShowBothScenes) {
@@ -245,8 +245,8 @@ TEST_F(SceneRenderTest, TransitionsShowBothScenes) {
     Director::getInstance()->replaceScene(TransitionSlideInR::create(1.0f, next));
     stage().advance(0.5);
     render::Picture picture = render::renderRunningScene();
-    EXPECT_PRED3(near, at(picture, 10, 50), kRed, 0) << "the outgoing scene slides out on the left";
-    EXPECT_PRED3(near, at(picture, 90, 50), kBlue, 0) << "the incoming scene slides in from the right";
+    EXPECT_PRED3(near, pixel(picture, 10, 50), kRed, 0) << "the outgoing scene slides out on the left";
+    EXPECT_PRED3(near, pixel(picture, 90, 50), kBlue, 0) << "the incoming scene slides in from the right";
     stage().advance(1.0);
 
     Scene* third = Scene::create();
@@ -254,12 +254,12 @@ TEST_F(SceneRenderTest, TransitionsShowBothScenes) {
     Director::getInstance()->replaceScene(TransitionFade::create(1.0f, third));
     stage().advance(0.25);
     picture = render::renderRunningScene();
-    const Rgba veiled = at(picture, 50, 50);
+    const Rgba veiled = pixel(picture, 50, 50);
     EXPECT_GT(veiled.b, 40) << veiled;
     EXPECT_LT(veiled.b, 215) << "half under the black veil: " << veiled;
     stage().advance(1.0);
     picture = render::renderRunningScene();
-    EXPECT_PRED3(near, at(picture, 50, 50), kGreen, 0);
+    EXPECT_PRED3(near, pixel(picture, 50, 50), kGreen, 0);
 }
 
 }  // namespace
