@@ -1,8 +1,11 @@
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "RenderFixture.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Transition.h"
+#include "engine/services/ImageDecode.h"
 #include "engine/services/TextureCache.h"
 #include "engine/ui/LabelAtlas.h"
 #include "engine/ui/LabelTTF.h"
@@ -260,6 +263,20 @@ TEST_F(SceneRenderTest, TransitionsShowBothScenes) {
     stage().advance(1.0);
     picture = render::renderRunningScene();
     EXPECT_PRED3(near, pixel(picture, 50, 50), kGreen, 0);
+}
+
+TEST_F(SceneRenderTest, StageSnapshotsWriteThePictureAsPng) {
+    scene()->addChild(LayerColor::create(Color4B(10, 200, 30, 255), 50, 100));
+    testing::TempDir out;
+    ASSERT_TRUE(stage().snapshot(out.file("shot.png")));
+    std::ifstream file(out.file("shot.png"), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto bitmap = decodePng(bytes.data(), bytes.size());
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->width, kSide);
+    EXPECT_EQ(bitmap->argb[0], 0xff0ac81eu) << "left half green";
+    EXPECT_EQ(bitmap->argb[kSide - 1], 0xff000000u) << "right half black";
+    EXPECT_FALSE(stage().snapshot(out.file("no/such/folder/shot.png")));
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cstdio>
+#include <jpeglib.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -73,6 +77,38 @@ inline std::vector<uint8_t> pvrCczBytes(int width, int height, const PixelFuncti
     for (int i = 3; i >= 0; --i) file.push_back(static_cast<uint8_t>(length >> (8 * i)));
     file.insert(file.end(), packed.begin(), packed.end());
     return file;
+}
+
+// Baseline JPEG at quality 95 (alpha is dropped).
+inline std::vector<uint8_t> jpegBytes(int width, int height, const PixelFunction& pixel) {
+    const std::vector<uint8_t> rgba = rgbaPixels(width, height, pixel);
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(size_t(width) * 3);
+    while (info.next_scanline < info.image_height) {
+        const uint8_t* in = &rgba[size_t(info.next_scanline) * width * 4];
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) row[size_t(x) * 3 + c] = in[x * 4 + c];
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<uint8_t> bytes(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return bytes;
 }
 
 }  // namespace plat::testsupport

@@ -77,16 +77,27 @@ public:
         m_stream.next_out = out;
         m_stream.avail_out = static_cast<uInt>(size);
         while (m_stream.avail_out > 0) {
+            if (m_ended) return false;
             const int rc = inflate(&m_stream, Z_NO_FLUSH);
-            if (rc == Z_STREAM_END) return m_stream.avail_out == 0;
-            if (rc != Z_OK) return false;
+            if (rc == Z_STREAM_END) m_ended = true;
+            else if (rc != Z_OK) return false;
         }
         return true;
+    }
+    // True when the stream ends here, its checksum included (nothing more, nothing missing).
+    bool atEnd() {
+        if (!m_ok) return false;
+        if (m_ended) return true;
+        uint8_t extra = 0;
+        m_stream.next_out = &extra;
+        m_stream.avail_out = 1;
+        return inflate(&m_stream, Z_NO_FLUSH) == Z_STREAM_END && m_stream.avail_out == 1;
     }
 
 private:
     z_stream m_stream{};
     bool m_ok = false;
+    bool m_ended = false;
 };
 
 struct PvrHeader {
@@ -207,7 +218,8 @@ std::optional<Bitmap> decodePvrCcz(const uint8_t* bytes, size_t size, std::strin
         return refuse(error, "uncompressed length does not match the image");
     std::vector<uint8_t> metadata(pvr.metadataSize);
     std::vector<uint8_t> pixels(pixelBytes);
-    if (!inflater.read(metadata.data(), metadata.size()) || !inflater.read(pixels.data(), pixels.size()))
+    if (!inflater.read(metadata.data(), metadata.size()) || !inflater.read(pixels.data(), pixels.size()) ||
+        !inflater.atEnd())
         return refuse(error, "truncated or corrupt pixel data");
     const bool premultiplied = (pvr.flags & kPvrPremultiplied) != 0;
     Bitmap bitmap;
