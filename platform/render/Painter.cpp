@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -315,7 +316,15 @@ void Painter::text(const DrawCommand& command) {
     cairo_translate(m_cr, r.origin.x, r.origin.y + r.size.height);
     cairo_scale(m_cr, 1, -1);
     setSource(m_cr, command.color, command.color.a);
+    const bool boxed = command.style.dimensions.width > 0 || command.style.dimensions.height > 0;
+    if (boxed) {
+        // A label of given dimensions shows no text beyond them.
+        cairo_save(m_cr);
+        cairo_rectangle(m_cr, 0, 0, r.size.width, r.size.height);
+        cairo_clip(m_cr);
+    }
     showText(m_cr, command.text, command.style, r.size);
+    if (boxed) cairo_restore(m_cr);
 }
 
 void Painter::pushClip(const DrawCommand& command) {
@@ -359,6 +368,8 @@ void Painter::popClip() {
     m_clips.pop_back();
 }
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the picture conversion writes little-endian words");
+
 Picture Painter::picture() const {
     cairo_surface_flush(m_target);
     // 255 / a in 16.16 fixed point, to undo the premultiplication without a division per pixel.
@@ -379,17 +390,18 @@ Picture Painter::picture() const {
         for (int x = 0; x < m_width; ++x, out += 4) {
             const uint32_t p = row[x];
             const uint32_t a = p >> 24;
-            uint32_t r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
-            if (a != 255) {
+            uint32_t rgba;
+            if (a == 255) {
+                // Opaque: only the byte order changes (ARGB words to R, G, B, A bytes).
+                rgba = (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
+            } else {
                 const uint32_t k = unpremultiply[a];
-                r = std::min(255u, (r * k + 0x8000) >> 16);
-                g = std::min(255u, (g * k + 0x8000) >> 16);
-                b = std::min(255u, (b * k + 0x8000) >> 16);
+                const uint32_t r = std::min(255u, (((p >> 16) & 0xff) * k + 0x8000) >> 16);
+                const uint32_t g = std::min(255u, (((p >> 8) & 0xff) * k + 0x8000) >> 16);
+                const uint32_t b = std::min(255u, ((p & 0xff) * k + 0x8000) >> 16);
+                rgba = r | (g << 8) | (b << 16) | (a << 24);
             }
-            out[0] = static_cast<uint8_t>(r);
-            out[1] = static_cast<uint8_t>(g);
-            out[2] = static_cast<uint8_t>(b);
-            out[3] = static_cast<uint8_t>(a);
+            std::memcpy(out, &rgba, 4);  // little-endian words: the bytes R, G, B, A
         }
     }
     return picture;

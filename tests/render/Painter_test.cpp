@@ -105,5 +105,18 @@ TEST(PainterTest, TextCommandsDrawInTheirColourInsideTheirBox) {
     EXPECT_GT(reddish, 20);
 }
 
+TEST(PainterTest, ALabelOfSetDimensionsShowsNoTextBeyondThem) {
+    DrawList list;
+    TextStyle style;
+    style.fontSize = 16;
+    style.dimensions = Size(12, 20);  // one character wide
+    style.hAlignment = TextHAlignment::Left;
+    list.text(at(0, 0), Rect(4, 4, 12, 20), "\xE6\xB5\x8B\xE6\xB5\x8B\xE6\xB5\x8B", style);
+    const render::Picture picture = paint(list);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (pixel(picture, x, y).r > 0) EXPECT_TRUE(x >= 4 && x < 16 && y >= 4 && y < 24) << x << "," << y;
+}
+
 }  // namespace
 }  // namespace plat::rendertest

@@ -221,6 +221,19 @@ TEST_F(SceneRenderTest, TexturesDecodeOnlyWhenFirstDrawn) {
     const render::Picture picture = render::renderRunningScene();
     EXPECT_TRUE(sprite->getTexture()->hasDecodedPixels());
     EXPECT_PRED3(near, pixel(picture, 50, 50), solid(0, 200, 0), 1);
+
+    stage().glRestart(kSide, kSide);
+    EXPECT_FALSE(sprite->getTexture()->hasDecodedPixels()) << "a new GL context reloads the textures";
+    EXPECT_PRED3(near, pixel(render::renderRunningScene(), 50, 50), solid(0, 200, 0), 1);
+}
+
+TEST_F(SceneRenderTest, EncipheredContainersAreRefusedWithALogLine) {
+    std::vector<uint8_t> bytes = testsupport::pvrCczBytes(8, 8, [](int, int) { return kRed; });
+    bytes[3] = 'p';
+    addFile("secret.pvr.ccz", bytes);
+    Sprite* sprite = Sprite::create("secret.pvr.ccz");
+    EXPECT_TRUE(sprite->isPlaceholder());
+    EXPECT_EQ(stage().log().count("enciphered container (CCZp)"), 1u);
 }
 
 TEST_F(SceneRenderTest, TheDesignResolutionIsScaledToTheFrame) {

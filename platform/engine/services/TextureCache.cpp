@@ -1,6 +1,7 @@
 #include "engine/services/TextureCache.h"
 
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 
 #include "engine/base/Log.h"
@@ -26,6 +27,11 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     }
     int width = 0;
     int height = 0;
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "CCZp", 4) == 0) {
+        // The deployment's texture key does not encipher the stand-in art: refused, not guessed.
+        log("TextureCache: \"%s\" is an enciphered container (CCZp), which is not supported", path.c_str());
+        return nullptr;
+    }
     if (!imageSizeFromHeader(bytes.data(), bytes.size(), width, height)) {
         log("TextureCache: \"%s\" is not a PNG, JPEG or .pvr.ccz image", path.c_str());
         return nullptr;

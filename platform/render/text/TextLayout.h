@@ -23,7 +23,8 @@ extern const char* const kTextFontFamily;
 Size measureText(const std::string& text, const TextStyle& style);
 
 // Draws the text into `box` (the label's box, origin top-left, y down in the current cairo
-// user space) with the style's alignments, in the cairo context's current source.
+// user space) with the style's alignments, in the cairo context's current source. Text beyond
+// the box is drawn too: clipping is the caller's (the painter clips labels of set dimensions).
 void showText(cairo_t* cr, const std::string& text, const TextStyle& style, const Size& box);
 
 // Cache hooks for tests and benchmarks.
