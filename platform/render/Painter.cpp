@@ -78,33 +78,35 @@ bool isUnitOrSwap(const cairo_matrix_t& m) {
 
 }  // namespace
 
-// Surfaces over the pixels of the textures in the list being painted (tinted copies too); the
-// list retains its textures, so the pixels stay put while it is painted.
+// Surfaces over the pixels of the textures in the list being painted, and the tinted copies of
+// the regions quads show; the list retains its textures, so the pixels stay put while it is
+// painted.
 struct Painter::Surfaces {
     std::map<const Bitmap*, SurfacePtr> plain;
-    std::map<std::pair<const Bitmap*, uint32_t>, std::pair<std::vector<uint32_t>, SurfacePtr>> tinted;
+    std::vector<std::vector<uint32_t>> tintedPixels;
+    std::vector<SurfacePtr> tinted;
 
-    cairo_surface_t* of(const Bitmap& bitmap, const Color4B& tint) {
-        if (isWhite(tint)) {
-            SurfacePtr& surface = plain[&bitmap];
-            if (!surface) surface = wrap(const_cast<uint32_t*>(bitmap.argb.data()), bitmap);
-            return surface.get();
-        }
-        const uint32_t key = (uint32_t(tint.r) << 16) | (uint32_t(tint.g) << 8) | tint.b;
-        auto& entry = tinted[{&bitmap, key}];
-        if (!entry.second) {
-            entry.first.resize(bitmap.argb.size());
-            std::transform(bitmap.argb.begin(), bitmap.argb.end(), entry.first.begin(),
-                           [&](uint32_t p) { return tintPixel(p, tint); });
-            entry.second = wrap(entry.first.data(), bitmap);
-        }
-        return entry.second.get();
+    cairo_surface_t* of(const Bitmap& bitmap) {
+        SurfacePtr& surface = plain[&bitmap];
+        if (!surface) surface = wrap(const_cast<uint32_t*>(bitmap.argb.data()), bitmap.width, bitmap.height);
+        return surface.get();
     }
 
-    static SurfacePtr wrap(uint32_t* pixels, const Bitmap& bitmap) {
+    // A tinted copy of the region (x, y, w, h) of the bitmap.
+    cairo_surface_t* tintedRegion(const Bitmap& bitmap, int x, int y, int w, int h, const Color4B& tint) {
+        std::vector<uint32_t> pixels(size_t(w) * h);
+        for (int row = 0; row < h; ++row) {
+            const uint32_t* in = &bitmap.argb[size_t(y + row) * bitmap.width + x];
+            std::transform(in, in + w, &pixels[size_t(row) * w], [&](uint32_t p) { return tintPixel(p, tint); });
+        }
+        tintedPixels.push_back(std::move(pixels));
+        tinted.push_back(wrap(tintedPixels.back().data(), w, h));
+        return tinted.back().get();
+    }
+
+    static SurfacePtr wrap(uint32_t* pixels, int width, int height) {
         return SurfacePtr(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
-                                                              CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height,
-                                                              bitmap.width * 4));
+                                                              CAIRO_FORMAT_ARGB32, width, height, width * 4));
     }
 };
 
@@ -174,13 +176,22 @@ void Painter::quad(const DrawCommand& command) {
     const Rect& s = command.source;
     const float regionW = command.sourceRotated ? s.size.height : s.size.width;
     const float regionH = command.sourceRotated ? s.size.width : s.size.height;
-    const int x0 = std::max(0, static_cast<int>(std::lround(s.origin.x)));
-    const int y0 = std::max(0, static_cast<int>(std::lround(s.origin.y)));
-    const int x1 = std::min(bitmap->width, static_cast<int>(std::lround(s.origin.x + regionW)));
-    const int y1 = std::min(bitmap->height, static_cast<int>(std::lround(s.origin.y + regionH)));
-    if (x1 <= x0 || y1 <= y0 || s.size.width <= 0 || s.size.height <= 0) return;
+    const int sx0 = std::max(0, static_cast<int>(std::lround(s.origin.x)));
+    const int sy0 = std::max(0, static_cast<int>(std::lround(s.origin.y)));
+    int x1 = std::min(bitmap->width, static_cast<int>(std::lround(s.origin.x + regionW)));
+    int y1 = std::min(bitmap->height, static_cast<int>(std::lround(s.origin.y + regionH)));
+    if (x1 <= sx0 || y1 <= sy0 || s.size.width <= 0 || s.size.height <= 0) return;
 
-    cairo_surface_t* texture = m_surfaces->of(*bitmap, command.color);
+    // A tint multiplies a copy of the region only (a tinted sprite of a large sheet stays cheap).
+    int x0 = sx0, y0 = sy0;
+    cairo_surface_t* texture = nullptr;
+    if (isWhite(command.color)) {
+        texture = m_surfaces->of(*bitmap);
+    } else {
+        texture = m_surfaces->tintedRegion(*bitmap, sx0, sy0, x1 - sx0, y1 - sy0, command.color);
+        x1 -= x0, y1 -= y0;
+        x0 = y0 = 0;
+    }
     const cairo_matrix_t nodeToSource = sourceMatrix(command);
     useNodeSpace(command);
     cairo_matrix_t nodeToPicture;

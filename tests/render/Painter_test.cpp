@@ -115,7 +115,9 @@ TEST(PainterTest, ALabelOfSetDimensionsShowsNoTextBeyondThem) {
     const render::Picture picture = paint(list);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
-            if (pixel(picture, x, y).r > 0) EXPECT_TRUE(x >= 4 && x < 16 && y >= 4 && y < 24) << x << "," << y;
+            if (pixel(picture, x, y).r > 0) {
+                EXPECT_TRUE(x >= 4 && x < 16 && y >= 4 && y < 24) << x << "," << y;
+            }
 }
 
 }  // namespace

@@ -180,8 +180,11 @@ TEST_F(SceneRenderTest, ACjkLabelDrawsDarkPixelsInsideItsBoxAndNoneOutside) {
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
             const bool dark = pixel(picture, x, y).r < 100;
-            if (box.contains(x, y, 0)) darkInside += dark;
-            else if (!box.contains(x, y, 1)) EXPECT_FALSE(dark) << "dark outside the box at " << x << "," << y;
+            if (box.contains(x, y, 0)) {
+                darkInside += dark;
+            } else if (!box.contains(x, y, 1)) {
+                EXPECT_FALSE(dark) << "dark outside the box at " << x << "," << y;
+            }
         }
     EXPECT_GT(darkInside, 40);
 }
