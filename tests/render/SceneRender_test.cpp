@@ -80,6 +80,21 @@ TEST_F(SceneRenderTest, AFrameStoredRotatedInItsSheetDrawsUpright) {
     EXPECT_PRED3(near, pixel(picture, 50, 62), kBlack, 0) << "nothing outside";
 }
 
+TEST_F(SceneRenderTest, ATrimmedFrameDrawsAtItsOffsetInsideItsOriginalSize) {
+    addPng("red.png", 20, 20, [](int, int) { return kRed; });
+    Texture2D* texture = TextureCache::getInstance()->addImage("red.png");
+    auto* frame = new SpriteFrame(texture, Rect(0, 0, 20, 20), false, Vec2(5, 5), Size(40, 40));
+    Sprite* sprite = Sprite::createWithSpriteFrame(frame);
+    frame->release();
+    sprite->setPosition(50, 50);  // the 40 x 40 box spans 30..70; the image 45..65
+    scene()->addChild(sprite);
+    const render::Picture picture = render::renderRunningScene();
+    EXPECT_PRED3(near, pixel(picture, 46, 46), kRed, 0);
+    EXPECT_PRED3(near, pixel(picture, 64, 64), kRed, 0);
+    EXPECT_PRED3(near, pixel(picture, 43, 50), kBlack, 0);
+    EXPECT_PRED3(near, pixel(picture, 66, 50), kBlack, 0);
+}
+
 TEST_F(SceneRenderTest, FlipsMirrorTheImageInsideItsBox) {
     addPng("q.png", 20, 20, [](int x, int y) { return quarters(x, y, 20); });
     struct Case {
