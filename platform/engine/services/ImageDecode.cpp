@@ -14,6 +14,7 @@ namespace {
 
 constexpr size_t kCczHeaderSize = 16;
 constexpr size_t kPvrHeaderSize = 52;
+constexpr uint32_t kMaxMetadataSize = 1 << 20;  // far above any real texture's metadata
 constexpr uint32_t kPvrVersion = 0x03525650;
 constexpr uint32_t kPvrPremultiplied = 0x02;
 constexpr uint8_t kRgba8888[8] = {'r', 'g', 'b', 'a', 8, 8, 8, 8};
@@ -81,6 +82,16 @@ public:
             const int rc = inflate(&m_stream, Z_NO_FLUSH);
             if (rc == Z_STREAM_END) m_ended = true;
             else if (rc != Z_OK) return false;
+        }
+        return true;
+    }
+    // Inflates and drops `size` bytes.
+    bool skip(size_t size) {
+        uint8_t scratch[4096];
+        while (size > 0) {
+            const size_t chunk = std::min(size, sizeof scratch);
+            if (!read(scratch, chunk)) return false;
+            size -= chunk;
         }
         return true;
     }
@@ -216,10 +227,9 @@ std::optional<Bitmap> decodePvrCcz(const uint8_t* bytes, size_t size, std::strin
     const size_t pixelBytes = size_t(pvr.width) * pvr.height * 4;
     if (size_t(length) != kPvrHeaderSize + pvr.metadataSize + pixelBytes)
         return refuse(error, "uncompressed length does not match the image");
-    std::vector<uint8_t> metadata(pvr.metadataSize);
+    if (pvr.metadataSize > kMaxMetadataSize) return refuse(error, "metadata too large");
     std::vector<uint8_t> pixels(pixelBytes);
-    if (!inflater.read(metadata.data(), metadata.size()) || !inflater.read(pixels.data(), pixels.size()) ||
-        !inflater.atEnd())
+    if (!inflater.skip(pvr.metadataSize) || !inflater.read(pixels.data(), pixels.size()) || !inflater.atEnd())
         return refuse(error, "truncated or corrupt pixel data");
     const bool premultiplied = (pvr.flags & kPvrPremultiplied) != 0;
     Bitmap bitmap;

@@ -97,6 +97,12 @@ TEST(ImageDecodeTest, MalformedContainersAreRefusedWithTheReason) {
         {"huge height", pvrWith(24, 100000), "size out of range"},
         {"a mip chain", pvrWith(44, 4), "single flat image"},
         {"metadata beyond the data", pvrWith(48, 1000), "does not match"},
+        {"metadata of gigabytes", [&] {
+             auto file = pvrWith(48, 0xF0000000u);
+             const uint32_t length = 68 + 0xF0000000u;  // consistent with the header's claim
+             for (int i = 0; i < 4; ++i) file[12 + i] = static_cast<uint8_t>(length >> (8 * (3 - i)));
+             return file;
+         }(), "metadata too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
