@@ -22,6 +22,7 @@ struct Options {
     std::string art = PLAZA_ART_DIR;
     std::string data = PLAZA_DESKTOP_DATA_DIR;
     std::string library = PLAZA_LIBRARY_PATH;
+    std::string language;
 };
 
 void usage() {
@@ -34,6 +35,7 @@ void usage() {
         "  --art DIR       the generated art, looked up before the resources (default the build's)\n"
         "  --data DIR      where the client may write its stored settings\n"
         "  --library PATH  the client library to load (default the built libplaza.so)\n"
+        "  --lang CODE     language of the texts: zh (default) or en\n"
         "  --help          this text\n");
 }
 
@@ -58,6 +60,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.data = argv[++i];
         } else if (arg == "--library" && hasValue) {
             options.library = argv[++i];
+        } else if (arg == "--lang" && hasValue) {
+            options.language = argv[++i];
         } else {
             return false;
         }
@@ -81,6 +85,7 @@ struct Library {
     SetPath setResourceRoot = nullptr;
     SetPath setWritablePath = nullptr;
     SetPath addSearchPath = nullptr;
+    SetPath setLanguage = nullptr;
 
     template <class F>
     bool find(F& slot, const char* name) {
@@ -99,7 +104,7 @@ struct Library {
                find(render, "Java_com_io_kwel_PlazaRenderer_nativeRender") &&
                find(destroy, "Java_com_io_kwel_PlazaRenderer_nativeOnDestroy") &&
                find(setResourceRoot, "plat_set_resource_root") && find(setWritablePath, "plat_set_writable_path") &&
-               find(addSearchPath, "plat_add_search_path");
+               find(addSearchPath, "plat_add_search_path") && find(setLanguage, "plaza_set_language");
     }
 };
 
@@ -118,6 +123,7 @@ int main(int argc, char** argv) {
     library.setResourceRoot(options.resources.c_str());
     if (!options.art.empty()) library.addSearchPath(options.art.c_str());
     library.setWritablePath(options.data.c_str());
+    if (!options.language.empty()) library.setLanguage(options.language.c_str());
 
     // Library load (no Java VM on a desktop), renderer start, which launches the application.
     const int version = library.onLoad(nullptr, nullptr);

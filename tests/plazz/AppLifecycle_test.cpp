@@ -131,6 +131,7 @@ TEST_F(ShellTest, DestructionPurgesInItsOrder) {
         "static data purged",
         "string table purged",
         "parameters purged",
+        "sound manager purged",
     };
     EXPECT_EQ(steps, expected);
 }
