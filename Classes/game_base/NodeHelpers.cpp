@@ -1,5 +1,7 @@
 #include "game_base/NodeHelpers.h"
 
+#include <cstdio>
+
 #include "engine/core/Director.h"
 #include "engine/services/SpriteFrameCache.h"
 #include "engine/ui/Control.h"
@@ -69,7 +71,9 @@ void pfChangeUserTurnLight(plat::Sprite* sprite, int index, std::string& colourO
     if (!sprite) return;
     colourOut = pfThemeColourName(gGlobalUnits.m_dwThemeCode);
     sprite->setVisible(true);
-    sprite->setSpriteFrameByName(colourOut + "_show_player_" + std::to_string(index) + ".png");
+    char frame[64];
+    std::snprintf(frame, sizeof frame, "%s_show_player_%d.png", colourOut.c_str(), index);
+    sprite->setSpriteFrameByName(frame);
 }
 
 plat::SpriteFrame* pfGetSpriteFrame(const std::string& name) {

@@ -33,7 +33,7 @@ plat::MenuItemSprite* pfCreateMenuItemSpriteFrameName(const std::string& normal,
 // "red", "yellow", "green" for the themes of those colours, "blue" for any other code.
 const char* pfThemeColourName(uint32_t themeCode);
 // When the sprite is present: the theme's colour name goes into colourOut, the sprite is
-// shown with the frame "<colour>_show_player_<index>.png".
+// shown with the frame "%s_show_player_%d.png" of the colour and the index.
 void pfChangeUserTurnLight(plat::Sprite* sprite, int index, std::string& colourOut);
 // The frame of that name from the frame cache (null when missing).
 plat::SpriteFrame* pfGetSpriteFrame(const std::string& name);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/services/SettingsStore.h"
 #include "engine/testing/Stage.h"
 #include "game_base/SoundManager.h"
 #include "game_base/StaticData.h"
@@ -22,6 +23,7 @@ protected:
         options.resourceRoot = PLAZA_SOURCE_DIR "/resources";
         options.searchPaths = {PLAZA_ART_DIR};
         stage = std::make_unique<plat::test::Stage>(plat::test::Stage::boot(options));
+        stage->settings().clear();  // no volumes stored by an earlier run
         gGlobalUnits.DefaultParameter();
         StringData::setLanguage("");
     }
