@@ -8,6 +8,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/services/AnimationCache.h"
 #include "engine/services/SpriteFrameCache.h"
+#include "game_base/StringData.h"
 #include "net/SocketQueue.h"
 #include "plaza_services/GPMachineID.h"
 #include "plaza_services/GlobalUnits.h"
@@ -109,6 +110,15 @@ TEST_F(ShellTest, ForegroundLeavesTheMusicPausedWhileTheSoundSwitchIsOff) {
     EXPECT_EQ(audio->musicState(), plat::AudioEngine::MusicState::Paused);
     appEnterForeground();
     EXPECT_EQ(audio->musicState(), plat::AudioEngine::MusicState::Playing);
+}
+
+TEST_F(ShellTest, LanguageChosenByTheRunnerReachesTheStringTable) {
+    StringData::purge();
+    appSetLanguage("en");
+    EXPECT_EQ(StringData::shared()->stringFromKey("exit_game"), "Quit");
+    StringData::purge();
+    appSetLanguage("zh");
+    EXPECT_EQ(StringData::shared()->stringFromKey("exit_game"), "退出游戏");
 }
 
 TEST_F(ShellTest, DestructionPurgesInItsOrder) {
