@@ -36,6 +36,7 @@ struct Options {
     std::string data = PLAZA_DESKTOP_DATA_DIR;
     std::string library = PLAZA_LIBRARY_PATH;
     std::string snapshots;  // "" = none
+    std::string language;
 };
 
 void usage() {
@@ -50,6 +51,7 @@ void usage() {
         "  --data DIR      where the client may write its stored settings\n"
         "  --library PATH  the client library to load (default the built libplaza.so)\n"
         "  --snapshot DIR  a PNG of each scene shown and one at exit (DIR/001-LogonScene.png, ...)\n"
+        "  --lang CODE     language of the texts: zh (default) or en\n"
         "  --help          this text\n");
 }
 
@@ -79,6 +81,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.library = argv[++i];
         } else if (arg == "--snapshot" && hasValue) {
             options.snapshots = argv[++i];
+        } else if (arg == "--lang" && hasValue) {
+            options.language = argv[++i];
         } else {
             return false;
         }
@@ -110,6 +114,7 @@ struct Library {
     SceneClass shownSceneClass = nullptr;
     Snapshot snapshot = nullptr;
     Picture picture = nullptr;
+    SetPath setLanguage = nullptr;
 
     template <class F>
     bool find(F& slot, const char* name) {
@@ -130,7 +135,7 @@ struct Library {
                find(setResourceRoot, "plat_set_resource_root") && find(setWritablePath, "plat_set_writable_path") &&
                find(addSearchPath, "plat_add_search_path") && find(shownScene, "plat_shown_scene") &&
                find(shownSceneClass, "plat_shown_scene_class") && find(snapshot, "plat_snapshot_png") &&
-               find(picture, "plat_render_picture");
+               find(picture, "plat_render_picture") && find(setLanguage, "plaza_set_language");
     }
 };
 
@@ -193,6 +198,7 @@ int main(int argc, char** argv) {
     library.setResourceRoot(options.resources.c_str());
     if (!options.art.empty()) library.addSearchPath(options.art.c_str());
     library.setWritablePath(options.data.c_str());
+    if (!options.language.empty()) library.setLanguage(options.language.c_str());
 
     // Library load (no Java VM on a desktop), renderer start, which launches the application.
     const int version = library.onLoad(nullptr, nullptr);
