@@ -76,6 +76,7 @@ TEST_F(DialogTest, TheRowIsCentredWithItsIntervalAndTheCloseButtonSitsInTheCorne
         plat::Menu* menu = dialog->buttonMenu();
         ASSERT_EQ(menu->getChildrenCount(), 3u);
         EXPECT_EQ(dialog->background()->getContentSize(), plat::Size(400, 300)) << "the background's size";
+        EXPECT_EQ(dialog->background()->worldBoundingBox(), plat::Rect(520, 300, 400, 300)) << "centred on the panel";
         for (size_t i = 0; i < c.xs.size(); ++i) EXPECT_EQ(menu->getChildren()[i]->getPosition(), plat::Vec2(c.xs[i], c.y));
         EXPECT_TRUE(dialog->hasClose());
         EXPECT_EQ(dialog->closeItem()->getPosition(), plat::Vec2(200 - 40, 150 - 40));
