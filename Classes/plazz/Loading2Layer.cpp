@@ -11,15 +11,24 @@ namespace {
 constexpr float kWheelTurnSeconds = 1;
 constexpr uint8_t kShadowOpacity = 128;
 
+// Overlays alive now: the frames go with the last one (a replaced overlay may outlive the
+// new one's construction until the frame ends).
+int g_liveOverlays = 0;
+
 void removeOverlay(plat::Scene* scene) {
     // removeChildByTag takes the first only; a stray second overlay goes too.
     while (plat::Node* overlay = scene->getChildByTag(kLoadingTag)) overlay->removeFromParent(true);
 }
 }  // namespace
 
-Loading2Layer::Loading2Layer() { plat::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kLoadingFrames); }
+Loading2Layer::Loading2Layer() {
+    ++g_liveOverlays;
+    plat::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kLoadingFrames);
+}
 
-Loading2Layer::~Loading2Layer() { plat::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(kLoadingFrames); }
+Loading2Layer::~Loading2Layer() {
+    if (--g_liveOverlays == 0) plat::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(kLoadingFrames);
+}
 
 Loading2Layer* Loading2Layer::create() {
     auto* layer = new Loading2Layer();

@@ -72,6 +72,17 @@ TEST_F(LoadingTest, ASecondOverlayReplacesTheFirstAndKeepsItsOwnAliveTime) {
     EXPECT_EQ(m_corner->activationCount(), 1);
 }
 
+TEST_F(LoadingTest, AnOverlayReplacedInTheFrameItWasMadeLeavesTheFramesToTheNewOne) {
+    pfShowLoading(-1, 10);
+    pfShowLoading(-1, 10);  // the first is still held by this frame's autorelease pool
+    stage().frame();
+    EXPECT_EQ(overlays().size(), 1u);
+    EXPECT_TRUE(stage().frames().isPlistLoaded(kLoadingFrames));
+    pfHideLoading();
+    stage().frame();
+    EXPECT_FALSE(stage().frames().isPlistLoaded(kLoadingFrames));
+}
+
 TEST_F(LoadingTest, WithoutARunningSceneNothingIsShown) {
     plat::Director::getInstance()->popScene();
     stage().frame();
