@@ -1,6 +1,7 @@
 #include "plazz/Dialog.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -22,6 +23,12 @@ constexpr float kContentViewHeight = 150;
 constexpr int kContentMinHeight = 160;
 constexpr float kContentViewX = -250;
 constexpr float kContentViewY = -75;
+
+// The open modal panels, oldest first.
+std::vector<Dialog*>& openModals() {
+    static std::vector<Dialog*> panels;
+    return panels;
+}
 
 plat::Node* parentOrRunningScene(plat::Node* parent) {
     return parent ? parent : plat::Director::getInstance()->getRunningScene();
@@ -76,6 +83,7 @@ bool Dialog::initWithBackground(plat::Scale9Sprite* background) {
 }
 
 Dialog::~Dialog() {
+    leaveModalStack();
     plat::assignRetained(m_title, static_cast<plat::LabelTTF*>(nullptr));
     plat::assignRetained(m_content, static_cast<plat::LabelTTF*>(nullptr));
     plat::assignRetained(m_shield, static_cast<ShieldLayer*>(nullptr));
@@ -143,6 +151,7 @@ void Dialog::addButtonClose(plat::Node* normal, plat::Node* selected, const std:
 void Dialog::buttonCallback(plat::Ref* sender) {
     retain();  // the callback or the removal below may drop the last other reference
     if (m_target && m_selector) (m_target->*m_selector)(dynamic_cast<plat::Node*>(sender));
+    leaveModalStack();
     if (m_shield) {
         m_shield->removeAllChildren(true);
         m_shield->removeFromParent(true);
@@ -179,6 +188,25 @@ void Dialog::doModal(plat::Node* parent, bool mask) {
     }
     plat::assignRetained(m_shield, shield);
     parent->addChild(this, kDialogZOrder, kDialogTag);
+    std::vector<Dialog*>& panels = openModals();
+    if (std::find(panels.begin(), panels.end(), this) != panels.end()) return;
+    if (!panels.empty()) panels.back()->setCovered(true);
+    panels.push_back(this);
+}
+
+void Dialog::leaveModalStack() {
+    std::vector<Dialog*>& panels = openModals();
+    const auto found = std::find(panels.begin(), panels.end(), this);
+    if (found == panels.end()) return;
+    const bool wasNewest = found + 1 == panels.end();
+    panels.erase(found);
+    if (wasNewest && !panels.empty()) panels.back()->setCovered(false);
+}
+
+void Dialog::setCovered(bool covered) {
+    m_covered = covered;
+    m_menu->setEnabled(!covered);
+    if (m_contentView) m_contentView->setTouchEnabled(!covered);
 }
 
 // --- layout ------------------------------------------------------------------------------------
@@ -233,6 +261,7 @@ void Dialog::layoutContent() {
     m_contentView->setPosition(kContentViewX, kContentViewY);
     m_contentView->setContentOffset(plat::Vec2(0, kContentViewHeight - height));
     m_contentView->setTouchPriority(kDialogContentPriority);
+    m_contentView->setTouchEnabled(!m_covered);
     m_content->setDimensions(plat::Size(kContentWidth, static_cast<float>(height)));
     m_content->setHorizontalAlignment(plat::TextHAlignment::Center);
     m_content->setVerticalAlignment(plat::TextVAlignment::Center);

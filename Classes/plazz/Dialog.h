@@ -5,6 +5,10 @@
 //
 // The panel stands by its centre (children are placed around its origin). Its layout (sizes,
 // button row, title, content scroll view) is made each time it enters the stage.
+//
+// Modal panels stack: while a newer modal panel is open, the ones under it take no touches
+// (their buttons and text come before any shield's priority), and the newest one left gets its
+// touches back when the one over it closes.
 #include <string>
 
 #include "engine/base/Selectors.h"
@@ -73,6 +77,8 @@ public:
     plat::ScrollView* contentView() const { return m_contentView; }
     plat::MenuItem* closeItem() const { return m_closeItem; }
     ShieldLayer* shield() const { return m_shield; }
+    // Under a newer modal panel.
+    bool isCovered() const { return m_covered; }
     bool hasClose() const { return m_hasClose; }
     float buttonYShift() const { return m_buttonShift; }
     float buttonInterval() const { return m_buttonInterval; }
@@ -85,10 +91,13 @@ private:
     void layoutButtons(const plat::Size& size);
     void layoutTitle(const plat::Size& size);
     void layoutContent();
+    void setCovered(bool covered);
+    void leaveModalStack();
 
     int m_titleGap = 0;
     int m_contentA = 0;
     bool m_hasClose = false;
+    bool m_covered = false;
     float m_contentShift = 0;
     float m_buttonShift = 0;
     float m_buttonInterval = 10;

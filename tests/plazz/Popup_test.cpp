@@ -166,6 +166,39 @@ TEST_F(PopupTest, ThePressedButtonsTagReachesTheCallbackAndTheBoxClosesAfterIt) 
     }
 }
 
+TEST_F(PopupTest, ABoxOverAnotherTakesItsTouchesUntilItCloses) {
+    Dialog* older = open(3, std::string(400, 'o'));
+    ASSERT_NE(older, nullptr);
+    PressRecorder newerPresses;
+    popup("", std::string(400, 'n'), 1, 0, &newerPresses, plat::callNodeSel(&PressRecorder::onButton));
+    stage().advance(0.3);
+    std::vector<plat::Node*> boxes = stage().allByTag(kPopupTag);
+    ASSERT_EQ(boxes.size(), 2u);
+    auto* newer = dynamic_cast<Dialog*>(boxes[0] == older ? boxes[1] : boxes[0]);
+    ASSERT_NE(newer, nullptr);
+    EXPECT_TRUE(older->isCovered());
+
+    // The older box's cancel lies under the newer box's background; a drag over the texts
+    // moves only the newer one.
+    stage().tapNode(older->buttonMenu()->getChildByTag(2));
+    const plat::Vec2 olderOffset = older->contentView()->contentOffset();
+    stage().drag(plat::Vec2(720, 400), plat::Vec2(720, 480), 4);
+    EXPECT_EQ(older->contentView()->contentOffset(), olderOffset);
+    EXPECT_NE(newer->contentView()->contentOffset(), plat::Vec2(0, 150 - 400));
+    EXPECT_TRUE(recorder.tags.empty());
+    EXPECT_TRUE(newerPresses.tags.empty());
+
+    stage().tapNode(newer->buttonMenu()->getChildByTag(1));
+    stage().frame();
+    EXPECT_EQ(newerPresses.tags, std::vector<int>{1});
+    EXPECT_FALSE(older->isCovered());
+    stage().tapNode(older->buttonMenu()->getChildByTag(2));
+    stage().frame();
+    EXPECT_EQ(recorder.tags, std::vector<int>{2});
+    EXPECT_EQ(box(), nullptr);
+    EXPECT_TRUE(childrenOf<ShieldLayer>().empty());
+}
+
 TEST_F(PopupTest, WithoutACallbackAButtonStillClosesTheBox) {
     popup("", "再见", 0);
     stage().advance(0.3);
