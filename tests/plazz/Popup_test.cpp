@@ -30,7 +30,9 @@ protected:
         std::vector<plat::Node*> items;
         for (plat::Node* item : dialog->buttonMenu()->getChildren())
             if (item != dialog->closeItem()) items.push_back(item);
-        if (dialog->closeItem()) EXPECT_EQ(dialog->buttonMenu()->getChildren().back(), dialog->closeItem());
+        if (dialog->closeItem()) {
+            EXPECT_EQ(dialog->buttonMenu()->getChildren().back(), dialog->closeItem());
+        }
         std::stable_sort(items.begin(), items.end(), [](plat::Node* a, plat::Node* b) {
             return a->getPositionX() < b->getPositionX();
         });
@@ -244,7 +246,9 @@ TEST_F(PopupTest, EachLookHasItsBackgroundRowTextColourAndMask) {
         EXPECT_FLOAT_EQ(ok->getPositionY(), -364 / 2.0f + rowHeight / 2 + 48 + c.shift);
         const plat::Sprite* dimming = stage().spriteWithFrame("bg_mark.png", dialog);
         EXPECT_EQ(dimming != nullptr, c.mask);
-        if (dimming) EXPECT_EQ(dimming->getZOrder(), -127);
+        if (dimming) {
+            EXPECT_EQ(dimming->getZOrder(), -127);
+        }
         const std::vector<ShieldLayer*> shields = childrenOf<ShieldLayer>();
         ASSERT_EQ(shields.size(), 1u);
         EXPECT_EQ(shields[0]->getZOrder(), c.mask ? 0 : 1000);
