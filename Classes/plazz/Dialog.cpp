@@ -174,6 +174,10 @@ void Dialog::show(plat::Node* parent) {
 }
 
 void Dialog::doModal(plat::Node* parent, bool mask) {
+    if (getParent()) {
+        plat::log("Dialog::doModal: the panel is shown already");
+        return;  // a second shield would stay behind with nothing to close it
+    }
     parent = parentOrRunningScene(parent);
     if (!parent) {
         plat::log("Dialog::doModal: no running scene");
@@ -189,7 +193,6 @@ void Dialog::doModal(plat::Node* parent, bool mask) {
     plat::assignRetained(m_shield, shield);
     parent->addChild(this, kDialogZOrder, kDialogTag);
     std::vector<Dialog*>& panels = openModals();
-    if (std::find(panels.begin(), panels.end(), this) != panels.end()) return;
     if (!panels.empty()) panels.back()->setCovered(true);
     panels.push_back(this);
 }

@@ -152,6 +152,8 @@ TEST_F(DialogTest, AMaskedPanelShieldsTheSceneAndDimsBehindItself) {
     ASSERT_NE(dimming, nullptr);
     EXPECT_EQ(dimming->getZOrder(), -127);
 
+    dialog->doModal(nullptr, false);  // shown already: no second shield
+    EXPECT_EQ(childrenOf<ShieldLayer>().size(), 1u);
     stage().tapNode(m_corner);
     EXPECT_EQ(m_corner->activationCount(), 0);
     stage().tapNode(dialog->buttonMenu()->getChildByTag(1));
