@@ -28,3 +28,6 @@ extern "C" JNIEXPORT void plat_set_resource_root(const char* directory) { appSet
 extern "C" JNIEXPORT void plat_set_writable_path(const char* directory) { appSetWritablePath(directory); }
 // A folder looked up before the resource root (the desktop runner's generated art).
 extern "C" JNIEXPORT void plat_add_search_path(const char* directory) { appAddSearchPath(directory); }
+// The language of the user-interface texts (the desktop runner's --lang; on a device the
+// Chinese table).
+extern "C" JNIEXPORT void plaza_set_language(const char* language) { appSetLanguage(language); }

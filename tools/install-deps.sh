@@ -18,12 +18,14 @@ packages=(
   libsqlite3-dev libsodium-dev        # the development hall's store and password hashing
   libssl-dev                          # MD5 oracle in tests, HTTPS test server
   openjdk-17-jdk-headless             # the host-bridge test under a real JVM
-  python3-pil fonts-noto-cjk          # the stand-in art generator and its Chinese captions
-  zlib1g-dev                          # the ".pvr.ccz" texture container
+  python3-pil                         # the stand-in art generator (captions in fonts-noto-cjk)
   libsdl2-dev                         # the desktop runner's window (--window)
   xvfb                                # the window's tests: a private X server
   libx11-dev libxtst-dev              # the window's tests: clicks, keys and pixels through the X server
-  libpng-dev                          # the window's tests: what the window showed, as PNG
+  libcairo2-dev libpango1.0-dev       # the software renderer: painting and text layout
+  libpixman-1-dev                     # the renderer's direct composites of unturned sprites
+  libpng-dev libjpeg-dev zlib1g-dev   # texture pixels: PNG, JPEG and the zlib of ".pvr.ccz"
+  fonts-noto-cjk                      # the CJK font every label is drawn in
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #include "game_base/HeadNode.h"
 
-#include "game_base/GlobalUnitsSwitch.h"
+#include "game_base/SoundHelpers.h"
 #include "game_base/PanelButtons.h"
 #include "game_base/TableThemeToggles.h"
 #include "plaza_services/GlobalUnits.h"
@@ -65,7 +65,7 @@ void HeadNode::FunctionCallBack(Ref* item) {
             node->setVisible(false);
             Node* other = m_pMenu->getChildByTag(tag == kTagSoundOn ? kTagSoundOff : kTagSoundOn);
             if (other) other->setVisible(true);
-            flipTableSoundSwitch();
+            pfSwitchSounds();
             break;
         }
         case kTagSkin:

@@ -1,7 +1,7 @@
 #include "game_base/SingleCard.h"
 
 #include "engine/services/TextureCache.h"
-#include "game_base/CardCellStandIn.h"
+#include "game_base/CardCells.h"
 
 using namespace plat;
 
@@ -31,9 +31,9 @@ bool SingleCard::init(const std::string& sheetImage) {
     return true;
 }
 
-int SingleCard::getCardType() const { return cardCellRow(m_cbCardData); }
+int SingleCard::getCardType() const { return pfGetCardImgY(m_cbCardData); }
 
-int SingleCard::getCardNumber() const { return cardCellColumn(m_cbCardData) + 1; }
+int SingleCard::getCardNumber() const { return pfGetCardImgX(m_cbCardData) + 1; }
 
 Rect SingleCard::cellRect(int column, int row) const {
     return Rect(static_cast<float>(column) * m_fCellWidth, static_cast<float>(row) * m_fCellHeight, m_fCellWidth,
@@ -50,7 +50,7 @@ void SingleCard::showCell(int column, int row) {
     if (m_pCard->getTexture()) m_pCard->setTextureRect(cellRect(column, row));
 }
 
-void SingleCard::showExact() { showCell(cardCellColumn(m_cbCardData), cardCellRow(m_cbCardData)); }
+void SingleCard::showExact() { showCell(pfGetCardImgX(m_cbCardData), pfGetCardImgY(m_cbCardData)); }
 void SingleCard::showReverse() { showCell(0, 4); }
 void SingleCard::showDisabled() { showCell(1, 4); }
 void SingleCard::showDamage() { showCell(2, 4); }

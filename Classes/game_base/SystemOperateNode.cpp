@@ -1,7 +1,7 @@
 #include "game_base/SystemOperateNode.h"
 
 #include "engine/services/NotificationCenter.h"
-#include "game_base/GlobalUnitsSwitch.h"
+#include "game_base/SoundHelpers.h"
 #include "game_base/PanelButtons.h"
 #include "game_base/TableThemeToggles.h"
 #include "plaza_services/GlobalUnits.h"
@@ -60,7 +60,7 @@ void SystemOperateNode::FunctionCallBack(Ref* item) {
     switch (const int tag = node->getTag()) {
         case kTagSoundOn:
         case kTagSoundOff:
-            flipTableSoundSwitch();
+            pfSwitchSounds();
             showSoundState();
             break;
         case kTagSkin:

@@ -12,6 +12,7 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/SpriteFrameCache.h"
+#include "game_base/SoundManager.h"
 #include "game_base/StaticData.h"
 #include "game_base/StringData.h"
 #include "plaza_services/GPMachineID.h"
@@ -57,6 +58,8 @@ AppDelegate::~AppDelegate() {
     plat::log("AppDelegate: string table purged");
     CParameterGlobal::purge();
     plat::log("AppDelegate: parameters purged");
+    SoundManager::purge();
+    plat::log("AppDelegate: sound manager purged");
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

@@ -8,6 +8,7 @@
 #include "engine/services/FileUtils.h"
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/TextureCache.h"
+#include "game_base/StringData.h"
 #include "host/JavaVM.h"
 #include "plazz/AppDelegate.h"
 #include "plazz/NotificationNames.h"
@@ -60,4 +61,8 @@ void appSetWritablePath(const char* directory) { plat::FileUtils::getInstance()-
 
 void appAddSearchPath(const char* directory) {
     if (directory) plat::FileUtils::getInstance()->addSearchPath(directory);
+}
+
+void appSetLanguage(const char* language) {
+    if (language) StringData::setLanguage(language);
 }

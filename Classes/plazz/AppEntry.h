@@ -21,5 +21,7 @@ void appSetResourceRoot(const char* directory);
 void appSetWritablePath(const char* directory);
 // A resource folder looked up before the root (search paths in the order added).
 void appAddSearchPath(const char* directory);
+// The language of the string table (before the renderer starts; "en": English over Chinese).
+void appSetLanguage(const char* language);
 // Whether an application delegate exists (one per process at most).
 bool appRunning();

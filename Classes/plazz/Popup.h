@@ -1,13 +1,15 @@
 #pragma once
-// The message box shared by every screen and game.
+// The message box shared by every screen and game: a Dialog in one of three looks.
 //
-// popup(title, text, style, delay, target, callback, parent): style bits 0x01 (also style 0)
-// OK (tag 1), 0x04 second OK (tag 4), 0x08 second cancel (tag 8), 0x02 cancel (tag 2), 0x10 close
-// (tag 16), 0x20 game look, 0x40 payment look. The callback gets the pressed button's node; the
-// box closes itself after it. parent none means the running scene.
+// popup(title, text, style, delay, target, callback, parent): the style bits are those of
+// PopupStyle (PromotLooks.h): buttons tagged 1, 4, 8, 2 and the close button 16, standing in
+// that order from left to right, and the look. The callback gets the pressed button's node; the
+// box closes itself after it. parent none means the running scene. The box is modal (tag 999,
+// z 1001) and grows in after `delay` seconds; the title is not shown.
 #include <string>
 
 #include "engine/base/Selectors.h"
+#include "plazz/Dialog.h"
 
 namespace plat {
 class Node;
@@ -15,8 +17,10 @@ class Ref;
 }
 
 // Tag and z order of a message box in its parent.
-constexpr int kPopupTag = 999;
-constexpr int kPopupZOrder = 1001;
+constexpr int kPopupTag = kDialogTag;
+constexpr int kPopupZOrder = kDialogZOrder;
+// The frame file of the looks' images.
+constexpr const char* kPopupFrames = "vm_public/pub_plaza.plist";
 
 void popup(const std::string& title, const std::string& text, int style = 0, float delay = 0,
            plat::Ref* target = nullptr, plat::SEL_CallFuncN callback = nullptr, plat::Node* parent = nullptr);

@@ -2,9 +2,12 @@
 // the renderer, runs the main loop at 60 Hz in real time for a given time, then destroys the
 // application. Everything the client does shows in its log on stderr. With --window it opens a
 // window of the surface size and plays the host's surface: pictures, touches, keys, life cycle.
+// With --snapshot DIR it writes a picture each time another scene is shown (after any
+// transition) and one at the end, named in order with the scene's class: DIR/001-LogonScene.png.
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +15,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "WindowCalls.h"
 #include "window/MainLoop.h"
-#include "window/TestPattern.h"
 #include "window/Window.h"
 
 namespace {
@@ -31,6 +35,8 @@ struct Options {
     std::string art = PLAZA_ART_DIR;
     std::string data = PLAZA_DESKTOP_DATA_DIR;
     std::string library = PLAZA_LIBRARY_PATH;
+    std::string snapshots;  // "" = none
+    std::string language;
 };
 
 void usage() {
@@ -44,6 +50,8 @@ void usage() {
         "  --art DIR       the generated art, looked up before the resources (default the build's)\n"
         "  --data DIR      where the client may write its stored settings\n"
         "  --library PATH  the client library to load (default the built libplaza.so)\n"
+        "  --snapshot DIR  a PNG of each scene shown and one at exit (DIR/001-LogonScene.png, ...)\n"
+        "  --lang CODE     language of the texts: zh (default) or en\n"
         "  --help          this text\n");
 }
 
@@ -71,6 +79,10 @@ bool parse(int argc, char** argv, Options& options) {
             options.data = argv[++i];
         } else if (arg == "--library" && hasValue) {
             options.library = argv[++i];
+        } else if (arg == "--snapshot" && hasValue) {
+            options.snapshots = argv[++i];
+        } else if (arg == "--lang" && hasValue) {
+            options.language = argv[++i];
         } else {
             return false;
         }
@@ -85,6 +97,10 @@ struct Library {
     using Render = void (*)(void*, void*, float);
     using Plain = void (*)(void*, void*);
     using SetPath = void (*)(const char*);
+    using ShownScene = const void* (*)();
+    using SceneClass = const char* (*)();
+    using Snapshot = int (*)(const char*);
+    using Picture = const unsigned char* (*)(int*, int*);
 
     void* handle = nullptr;
     OnLoad onLoad = nullptr;
@@ -94,6 +110,11 @@ struct Library {
     SetPath setResourceRoot = nullptr;
     SetPath setWritablePath = nullptr;
     SetPath addSearchPath = nullptr;
+    ShownScene shownScene = nullptr;
+    SceneClass shownSceneClass = nullptr;
+    Snapshot snapshot = nullptr;
+    Picture picture = nullptr;
+    SetPath setLanguage = nullptr;
 
     template <class F>
     bool find(F& slot, const char* name) {
@@ -112,8 +133,42 @@ struct Library {
                find(render, "Java_com_io_kwel_PlazaRenderer_nativeRender") &&
                find(destroy, "Java_com_io_kwel_PlazaRenderer_nativeOnDestroy") &&
                find(setResourceRoot, "plat_set_resource_root") && find(setWritablePath, "plat_set_writable_path") &&
-               find(addSearchPath, "plat_add_search_path");
+               find(addSearchPath, "plat_add_search_path") && find(shownScene, "plat_shown_scene") &&
+               find(shownSceneClass, "plat_shown_scene_class") && find(snapshot, "plat_snapshot_png") &&
+               find(picture, "plat_render_picture") && find(setLanguage, "plaza_set_language");
     }
+};
+
+// Pictures of the scenes shown, numbered in order.
+class Snapshots {
+public:
+    Snapshots(Library& library, std::string directory) : m_library(library), m_directory(std::move(directory)) {}
+
+    bool enabled() const { return !m_directory.empty(); }
+    // After a frame: a picture when another scene is shown than at the last picture.
+    void afterFrame() {
+        const void* scene = m_library.shownScene();
+        if (!scene || scene == m_last) return;
+        m_last = scene;
+        write();
+    }
+    void atExit() { write(); }
+    int written() const { return m_count; }
+
+private:
+    void write() {
+        const char* name = m_library.shownSceneClass();
+        char file[64];
+        std::snprintf(file, sizeof file, "%03d-%s.png", m_count + 1, *name ? name : "Scene");
+        const std::string path = m_directory + "/" + file;
+        if (m_library.snapshot(path.c_str())) ++m_count;
+        else std::fprintf(stderr, "plaza-desktop: cannot write %s\n", path.c_str());
+    }
+
+    Library& m_library;
+    std::string m_directory;
+    const void* m_last = nullptr;
+    int m_count = 0;
 };
 
 }  // namespace
@@ -143,19 +198,37 @@ int main(int argc, char** argv) {
     library.setResourceRoot(options.resources.c_str());
     if (!options.art.empty()) library.addSearchPath(options.art.c_str());
     library.setWritablePath(options.data.c_str());
+    if (!options.language.empty()) library.setLanguage(options.language.c_str());
 
     // Library load (no Java VM on a desktop), renderer start, which launches the application.
     const int version = library.onLoad(nullptr, nullptr);
     std::fprintf(stderr, "plaza-desktop: library loaded, JNI version 0x%x\n", version);
     library.init(nullptr, nullptr, options.width, options.height);
 
+    Snapshots snapshots(library, options.snapshots);
+    if (snapshots.enabled() && mkdir(options.snapshots.c_str(), 0755) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "plaza-desktop: cannot create %s: %s\n", options.snapshots.c_str(), std::strerror(errno));
+        return 1;
+    }
+    const auto finishSnapshots = [&] {
+        if (!snapshots.enabled()) return;
+        snapshots.atExit();
+        std::printf("plaza-desktop: %d pictures in %s\n", snapshots.written(), options.snapshots.c_str());
+    };
+
     if (window) {
-        // The pictures the window shows.
-        const plat::window::FrameSource pictures = plat::window::testPattern(options.width, options.height);
+        // The pictures the window shows: the running scene as the renderer draws it, after the
+        // frame's step (and the snapshot of a newly shown scene).
+        const plat::window::FrameSource pictures = [&](std::vector<uint8_t>& rgba, int& width, int& height) {
+            if (snapshots.enabled()) snapshots.afterFrame();
+            const unsigned char* pixels = library.picture(&width, &height);
+            rgba.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        };
         const long turns = plat::window::runMainLoop(*window, windowCalls, pictures, options.fps,
                                                      options.secondsGiven ? options.seconds : -1);
         std::fprintf(stderr, "plaza-desktop: %ld frames run, %s\n", turns,
                      window->isClosed() ? "the window was closed" : "destroying the application");
+        if (!window->isClosed()) finishSnapshots();
         window->close(windowCalls);
         return 0;
     }
@@ -165,9 +238,11 @@ int main(int argc, char** argv) {
     auto next = std::chrono::steady_clock::now();
     for (long i = 0; i < frames; ++i) {
         library.render(nullptr, nullptr, static_cast<float>(1.0 / options.fps));
+        if (snapshots.enabled()) snapshots.afterFrame();
         next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame);
         std::this_thread::sleep_until(next);
     }
+    finishSnapshots();
     std::fprintf(stderr, "plaza-desktop: %ld frames run, destroying the application\n", frames);
     library.destroy(nullptr, nullptr);
     return 0;

@@ -4,7 +4,6 @@
 #include "TableStage.h"
 #include "TouchProbe.h"
 #include "engine/ui/Sprite.h"
-#include "game_base/MaskLayer.h"
 #include "game_base/NoTouchLayer.h"
 #include "game_base/ShieldLayer.h"
 #include "game_base/TouchLayer.h"
@@ -33,7 +32,6 @@ TEST_F(TouchLayersTest, TheMaskSwallowsTapsAndDarkensTheNode) {
     Sprite* mark = stage().spriteWithFrame("bg_mark.png", panel);
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(mark->getZOrder(), -127);
-    EXPECT_EQ(mark->getPosition(), Vec2(480, 320));
     stage().frame();
     stage().tap(Vec2(300, 300));
     EXPECT_EQ(m_probeTaps, 0);

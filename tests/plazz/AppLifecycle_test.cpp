@@ -8,6 +8,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/services/AnimationCache.h"
 #include "engine/services/SpriteFrameCache.h"
+#include "game_base/StringData.h"
 #include "net/SocketQueue.h"
 #include "plaza_services/GPMachineID.h"
 #include "plaza_services/GlobalUnits.h"
@@ -111,6 +112,15 @@ TEST_F(ShellTest, ForegroundLeavesTheMusicPausedWhileTheSoundSwitchIsOff) {
     EXPECT_EQ(audio->musicState(), plat::AudioEngine::MusicState::Playing);
 }
 
+TEST_F(ShellTest, LanguageChosenByTheRunnerReachesTheStringTable) {
+    StringData::purge();
+    appSetLanguage("en");
+    EXPECT_EQ(StringData::shared()->stringFromKey("exit_game"), "Quit");
+    StringData::purge();
+    appSetLanguage("zh");
+    EXPECT_EQ(StringData::shared()->stringFromKey("exit_game"), "退出游戏");
+}
+
 TEST_F(ShellTest, DestructionPurgesInItsOrder) {
     frames(1);
     MTNotification::shared()->postNotify(MODE_COMPLETER, MTData::create(7));
@@ -131,6 +141,7 @@ TEST_F(ShellTest, DestructionPurgesInItsOrder) {
         "static data purged",
         "string table purged",
         "parameters purged",
+        "sound manager purged",
     };
     EXPECT_EQ(steps, expected);
 }

@@ -17,6 +17,7 @@
 #include "plazz/HostBridge.h"
 #include "plazz/MTData.h"
 #include "plazz/NotificationNames.h"
+#include "plazz/ShowWeb.h"
 #include "util/Clock.h"
 
 using plat::host::CRecordingJavaBridge;
@@ -95,6 +96,15 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(HostBridgeTest, ShowWebHelperOpensThePageWithTheHeightVariant) {
+    pfShowWeb("http://h/rank", nullptr, plat::Vec2(10, 20), 0.5f);
+    const auto& calls = m_bridge.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].className, HOST_ACTIVITY_CLASS);
+    EXPECT_EQ(calls[0].method, "showWeb_with_heigth");
+    EXPECT_EQ(calls[0].args, (JavaArgs{JavaArg::string("http://h/rank")}));
+}
 
 TEST_F(HostBridgeTest, CallsIntoTheHostUseTheExactNamesAndSignatures) {
     showWeb("http://h/a", 1);

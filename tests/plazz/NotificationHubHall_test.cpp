@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ShellFixture.h"
+#include "game_base/StringData.h"
 #include "host/JavaBridge.h"
 #include "host/RecordingJavaBridge.h"
 #include "plaza_services/GlobalUserInfo.h"
@@ -44,7 +45,7 @@ TEST_F(HubHallTest, RateModesShowTheirTipsAndStopTheWayBackToTheRoomList) {
     plat::LogCapture capture;
     center()->postNotification(MODE_SELECTED, MTData::create(1));
     EXPECT_EQ(popups(), 1);
-    EXPECT_TRUE(capture.contains("This game mode has no rooms yet."));
+    EXPECT_TRUE(capture.contains(StringData::shared()->stringFromKey("none_rate_mode_room")));
     center()->postNotification(BACK_TO_ROOM_LIST, MTData::create());
     seconds(0.7);
     EXPECT_EQ(runningClass(), "LogonScene");
@@ -75,7 +76,7 @@ TEST_F(HubHallTest, EveryModeButZeroStopsTheWayBackUntilModeZeroIsChosenAgain) {
 TEST_F(HubHallTest, QuickModeTellsWhenTheListHasNoRoom) {
     plat::LogCapture capture;
     center()->postNotification(MODE_SELECTED, MTData::create(0));
-    EXPECT_TRUE(capture.contains("No room is open for a quick game."));
+    EXPECT_TRUE(capture.contains(StringData::shared()->stringFromKey("none_quick_mode_room")));
     EXPECT_EQ(popups(), 1);
 
     addServer(7);

@@ -8,6 +8,7 @@
 
 #include "ShellFixture.h"
 #include "engine/core/Transition.h"
+#include "game_base/StringData.h"
 #include "plazz/MTData.h"
 #include "plazz/MTNotification.h"
 #include "plazz/MTNotificationImp.h"
@@ -197,7 +198,7 @@ TEST_F(ShellTest, ExitTimeoutPostedThroughTheHubShowsItsTextOnce) {
 
 struct Tips {
     const char* name;
-    const char* text;
+    const char* key;  // of the text shown
 };
 
 class PaymentTips : public ShellTest, public ::testing::WithParamInterface<Tips> {};
@@ -207,13 +208,13 @@ TEST_P(PaymentTips, ShowTheirText) {
     plat::LogCapture capture;
     center()->postNotification(GetParam().name);
     EXPECT_EQ(popups(), 1);
-    EXPECT_TRUE(capture.contains(GetParam().text));
+    EXPECT_TRUE(capture.contains(StringData::shared()->stringFromKey(GetParam().key)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Payment, PaymentTips,
-                         ::testing::Values(Tips{PAYMENT_DISABLE, "Payment is not available."},
-                                           Tips{PAYMENT_PRODUCT_NONE, "This product is not for sale."},
-                                           Tips{PAYMENT_PAYING, "A payment is in progress."}));
+                         ::testing::Values(Tips{PAYMENT_DISABLE, "payment_disable"},
+                                           Tips{PAYMENT_PRODUCT_NONE, "payment_product_none"},
+                                           Tips{PAYMENT_PAYING, "payment_paying"}));
 
 TEST_F(ShellTest, PayFinishShowsItsTipsThenAsksForTheBankScore) {
     frames(1);

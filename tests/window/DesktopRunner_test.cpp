@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -105,9 +106,11 @@ protected:
     std::unique_ptr<XClient> x;
 };
 
-TEST_F(DesktopRunnerTest, TheWindowShowsThePicturesUntilClosedAndClosingDestroysTheApplicationOnce) {
+TEST_F(DesktopRunnerTest, TheWindowShowsTheRenderedSceneUntilClosedAndClosingDestroysTheApplicationOnce) {
     const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
-    Runner runner({"--window", "--size", size}, server->display(), outputFile("runner_window.log"));
+    const std::string pictures = outputFile("runner_snapshots");
+    Runner runner({"--window", "--size", size, "--snapshot", pictures}, server->display(),
+                  outputFile("runner_window.log"));
     ASSERT_TRUE(runner.started());
     unsigned long window = 0;
     for (int i = 0; i < 500 && !(window && x->isViewable(window)); ++i) {  // at most 10 s
@@ -115,19 +118,34 @@ TEST_F(DesktopRunnerTest, TheWindowShowsThePicturesUntilClosedAndClosingDestroys
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_NE(window, 0u) << runner.output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a few frames drawn
 
-    // The runner's picture: red grows to the right and green downwards, away from the bar.
+    // The picture the runner wrote when the first scene was shown is what the window shows
+    // (the scene stands still once shown).
+    int width = 0, height = 0;
+    std::vector<uint8_t> snapshot;
+    for (int i = 0; i < 500 && snapshot.empty(); ++i) {  // at most 10 s
+        snapshot = readPng(pictures + "/001-LogonScene.png", width, height);
+        if (snapshot.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(snapshot.empty()) << runner.output();
+    ASSERT_EQ(width, kWidth);
+    ASSERT_EQ(height, kHeight);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a few more frames drawn
     const std::vector<uint8_t> shown = x->readPixels(window, kWidth, kHeight);
-    ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth) * kHeight * 4);
+    ASSERT_EQ(shown.size(), snapshot.size());
     writePng(outputFile("runner_window.png"), shown, kWidth, kHeight);
-    const auto at = [&](int px, int py) { return &shown[(static_cast<size_t>(py) * kWidth + px) * 4]; };
-    const int right = kWidth - 1, bottom = kHeight - 1, middle = kWidth / 2;
-    const int column = at(middle, 0)[2] == 255 ? kWidth / 4 : middle;  // not on the moving bar
-    EXPECT_EQ(at(right, 0)[0], 255);
-    EXPECT_EQ(at(column, bottom)[1], 255);
-    EXPECT_EQ(at(column, 0)[1], 0);
-    EXPECT_NEAR(at(column, 0)[0], column * 255 / right, 1);
+    size_t differing = 0;
+    for (size_t i = 0; i < shown.size(); i += 4) {
+        // The window shows the picture over black; the snapshot keeps its alpha.
+        for (int c = 0; c < 3; ++c) {
+            const int expected = snapshot[i + c] * snapshot[i + 3] / 255;
+            if (std::abs(int(shown[i + c]) - expected) > 1) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "pixels of the window unlike the offscreen render";
 
     EXPECT_EQ(runner.wait(0.3), -1) << "the runner stopped before the window was closed";
     x->sendClose(window);

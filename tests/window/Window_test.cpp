@@ -17,14 +17,17 @@
 #include "XClient.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
+#include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SurfaceTouches.h"
 #include "engine/services/KeypadDispatcher.h"
 #include "engine/services/TextInput.h"
 #include "engine/testing/Stage.h"
 #include "engine/ui/EditBox.h"
+#include "engine/ui/LabelTTF.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
+#include "render/SceneRenderer.h"
 #include "tests/support/XvfbServer.h"
 #include "window/TestPattern.h"
 
@@ -195,6 +198,30 @@ TEST_F(WindowTest, AClickOnTheMenuItemRunsItsCallbackAndEachTurnShowsTheSourcesN
     EXPECT_TRUE(firstPicture != lastPicture) << "the test pattern did not move";
     EXPECT_TRUE(second == lastPicture) << "the next turn's picture is not on screen";
     writePng(::testing::TempDir() + "window_shown.png", second, kSurfaceWidth, kSurfaceHeight);
+}
+
+TEST_F(WindowTest, TheWindowShowsTheRenderersPictureOfTheRunningScene) {
+    // A colour layer and a CJK label under the menu: the renderer's picture is the
+    // frame source, as in the desktop runner.
+    plat::Scene* scene = plat::Director::getInstance()->runningScene();
+    scene->addChild(plat::LayerColor::create(plat::Color4B(30, 90, 160, 255), kItemWidth * 2.0f, kItemHeight * 2.0f), -1);
+    plat::LabelTTF* label = plat::LabelTTF::create("登录 Logon", "", 28);
+    label->setPosition(kItemX, kItemY);
+    scene->addChild(label);
+    source = [this](std::vector<uint8_t>& rgba, int& w, int& h) {
+        plat::render::Picture picture = plat::render::renderRunningScene();
+        w = picture.width;
+        h = picture.height;
+        rgba = std::move(picture.rgba);
+        lastPicture = rgba;
+    };
+    turns(2);
+    const std::vector<uint8_t> onScreen = shown();
+    ASSERT_EQ(onScreen.size(), lastPicture.size());
+    EXPECT_TRUE(onScreen == lastPicture) << "the window does not show the renderer's picture";
+    const long coloured = std::count_if(onScreen.begin(), onScreen.end(), [](uint8_t v) { return v != 0 && v != 255; });
+    EXPECT_GT(coloured, 1000) << "the picture holds the layer and the text";
+    writePng(::testing::TempDir() + "window_rendered.png", onScreen, kSurfaceWidth, kSurfaceHeight);
 }
 
 // Four solid quarters: red, green / blue, half-transparent white (over black: grey).

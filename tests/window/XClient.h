@@ -43,5 +43,7 @@ private:
 
 // Writes straight RGBA as PNG; false when the file cannot be written.
 bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height);
+// Reads a PNG as straight RGBA; empty when the file is missing or not a PNG.
+std::vector<uint8_t> readPng(const std::string& path, int& width, int& height);
 
 }  // namespace windowtest

@@ -130,9 +130,13 @@ def control(size, text, state, key, ellipse=False):
     return image
 
 
-def panel(size, text, state, key, centred=False):
-    """A dialog or card panel: the title in a band at the top, or large in the middle."""
-    base = theme_of(key) or rgb(hue_of(text or key), 0.35, 0.35)
+def panel(size, text, state, key, centred=False, light=False):
+    """A dialog or card panel: the title in a band at the top, or large in the middle. A light
+    panel is pale, for dark text drawn on it."""
+    if light:
+        base = rgb(hue_of(text or key), 0.12, 0.78)
+    else:
+        base = theme_of(key) or rgb(hue_of(text or key), 0.35, 0.35)
     if state == "s":
         base = shade(base, 1.3)
     border = (255, 215, 0) if state == "s" else shade(base, 2.2)
@@ -363,6 +367,7 @@ DRAWERS = {
     "round": lambda s, t, st, k, i: control(s, t, st, _control_key(k), ellipse=True),
     "tag": lambda s, t, st, k, i: control(s, t, "n", k),
     "panel": lambda s, t, st, k, i: panel(s, t, st, k),
+    "lightpanel": lambda s, t, st, k, i: panel(s, t, st, k, light=True),
     "selected": lambda s, t, st, k, i: panel(s, t, "s", k, centred=True),
     "title": lambda s, t, st, k, i: panel(s, t, st, k, centred=True),
     "shade": lambda s, t, st, k, i: shade_frame(s, k),

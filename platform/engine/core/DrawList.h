@@ -32,7 +32,8 @@ struct DrawState {
     Color3B color;                // after the cascade (a tint: multiplies the texture)
 };
 
-// A text as a label shows it; laid out and measured by the text layout of the renderer.
+// A text as a label shows it; laid out and measured by the text layout of the renderer
+// (render/text/TextLayout.h): a Text command's rect is the label's box, the text aligned in it.
 struct TextStyle {
     std::string fontName;         // "" = the default font
     float fontSize = 12;
@@ -56,7 +57,9 @@ struct DrawCommand {
 
     // TexturedQuad
     Texture2D* texture = nullptr;
-    Rect source;                  // in texture pixels, origin top-left as in the image file
+    Rect source;                  // in texture pixels, origin top-left as in the image file; the
+                                  // size as shown (a rotated frame's stored region is
+                                  // source.height wide and source.width high)
     bool sourceRotated = false;   // the frame is stored turned 90 degrees clockwise in the sheet
     bool flipX = false;
     bool flipY = false;

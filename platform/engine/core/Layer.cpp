@@ -1,6 +1,7 @@
 #include "engine/core/Layer.h"
 
 #include "engine/core/Director.h"
+#include "engine/core/DrawList.h"
 #include "engine/services/TouchDispatcher.h"
 
 namespace plat {
@@ -134,6 +135,11 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
     m_opacity = color.a;
     setContentSize(Size(width, height));
     return true;
+}
+
+void LayerColor::draw(DrawList& list, const DrawState& state) const {
+    list.solidRect(state, Rect(0, 0, m_contentSize.width, m_contentSize.height),
+                   Color4B(state.color.r, state.color.g, state.color.b, state.opacity));
 }
 
 }  // namespace plat

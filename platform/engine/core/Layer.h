@@ -71,6 +71,7 @@ public:
     const char* className() const override { return "LayerColor"; }
     // The colour with the opacity as alpha.
     Color4B color4() const { return Color4B(m_color.r, m_color.g, m_color.b, m_opacity); }
+    void draw(DrawList& list, const DrawState& state) const override;
 };
 
 }  // namespace plat

@@ -215,7 +215,7 @@ AffineTransform Node::nodeToParentTransform() const {
         x += anchor.x;
         y += anchor.y;
     }
-    // Clockwise rotation in degrees, then scale, around the anchor point.
+    // Skew, then scale and clockwise rotation in degrees, around the anchor point.
     const double radians = -static_cast<double>(m_rotation) * M_PI / 180.0;
     const float c = static_cast<float>(std::cos(radians));
     const float s = static_cast<float>(std::sin(radians));
@@ -224,6 +224,12 @@ AffineTransform Node::nodeToParentTransform() const {
     t.b = s * m_scaleX;
     t.c = -s * m_scaleY;
     t.d = c * m_scaleY;
+    if (m_skewX != 0 || m_skewY != 0) {
+        AffineTransform skew;
+        skew.b = static_cast<float>(std::tan(m_skewY * M_PI / 180.0));
+        skew.c = static_cast<float>(std::tan(m_skewX * M_PI / 180.0));
+        t = t.after(skew);
+    }
     t.tx = x - (t.a * anchor.x + t.c * anchor.y);
     t.ty = y - (t.b * anchor.x + t.d * anchor.y);
     return t;

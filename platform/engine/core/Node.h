@@ -108,6 +108,11 @@ public:
     float getScaleY() const { return m_scaleY; }
     virtual void setRotation(float degrees);
     float getRotation() const { return m_rotation; }
+    // Skew angles in degrees (x: lines of constant y lean by skewX), applied before rotation.
+    void setSkewX(float degrees) { m_skewX = degrees; }
+    void setSkewY(float degrees) { m_skewY = degrees; }
+    float getSkewX() const { return m_skewX; }
+    float getSkewY() const { return m_skewY; }
 
     // --- look ---------------------------------------------------------------------------------
     virtual void setVisible(bool visible);
@@ -116,6 +121,12 @@ public:
     uint8_t getOpacity() const { return m_opacity; }
     virtual void setColor(const Color3B& color);
     const Color3B& getColor() const { return m_color; }
+    // Whether children show this node's opacity / colour multiplied into their own (off by
+    // default; on for menus and menu items). The cascade is applied when the scene is drawn.
+    void setCascadeOpacityEnabled(bool enabled) { m_cascadeOpacity = enabled; }
+    bool isCascadeOpacityEnabled() const { return m_cascadeOpacity; }
+    void setCascadeColorEnabled(bool enabled) { m_cascadeColor = enabled; }
+    bool isCascadeColorEnabled() const { return m_cascadeColor; }
 
     // --- drawing (see DrawList.h for the walk) -------------------------------------------------
     // Adds what the node itself shows, in node space; children are drawn by the walk.
@@ -219,10 +230,13 @@ protected:
     Size m_contentSize;
     float m_scaleX = 1, m_scaleY = 1;
     float m_rotation = 0;
+    float m_skewX = 0, m_skewY = 0;
 
     bool m_visible = true;
     uint8_t m_opacity = 255;
     Color3B m_color;
+    bool m_cascadeOpacity = false;
+    bool m_cascadeColor = false;
 
     bool m_running = false;
     bool m_transitionFinished = false;

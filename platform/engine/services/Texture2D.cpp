@@ -1,10 +1,9 @@
 #include "engine/services/Texture2D.h"
 
-#include <algorithm>
-#include <climits>
 #include <cstring>
 
-#include <zlib.h>
+#include "engine/base/Log.h"
+#include "engine/services/FileUtils.h"
 
 namespace plat {
 namespace {
@@ -58,36 +57,30 @@ bool jpegSize(const unsigned char* bytes, size_t size, int& width, int& height) 
     return false;
 }
 
-unsigned long le32(const unsigned char* p) {
-    return (static_cast<unsigned long>(p[3]) << 24) | (static_cast<unsigned long>(p[2]) << 16) |
-           (static_cast<unsigned long>(p[1]) << 8) | p[0];
-}
-
-// A "CCZ!" texture container (zlib) holds a PVR v3 file; its size is in the PVR header at the
-// start of the compressed stream, so only those bytes are inflated.
-bool cczSize(const unsigned char* bytes, size_t size, int& width, int& height) {
-    constexpr unsigned long kPvrVersion = 0x03525650;
-    if (size < 16 || std::memcmp(bytes, "CCZ!", 4) != 0 || be16(bytes + 4) != 0) return false;
-    unsigned char pvr[52];
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) return false;
-    stream.next_in = const_cast<Bytef*>(bytes + 16);
-    stream.avail_in = static_cast<uInt>(std::min<size_t>(size - 16, UINT_MAX));
-    stream.next_out = pvr;
-    stream.avail_out = sizeof pvr;
-    const int result = inflate(&stream, Z_SYNC_FLUSH);
-    const bool whole = stream.avail_out == 0 && (result == Z_OK || result == Z_STREAM_END);
-    inflateEnd(&stream);
-    if (!whole || le32(pvr) != kPvrVersion) return false;
-    return acceptSize(le32(pvr + 28), le32(pvr + 24), width, height);
-}
-
 }  // namespace
 
 bool imageSizeFromHeader(const unsigned char* bytes, size_t size, int& width, int& height) {
     if (!bytes) return false;
     return pngSize(bytes, size, width, height) || jpegSize(bytes, size, width, height) ||
-           cczSize(bytes, size, width, height);
+           pvrCczSize(bytes, size, width, height);
+}
+
+const Bitmap* Texture2D::pixels() const {
+    if (m_decoded) return m_pixels.get();
+    m_decoded = true;
+    if (m_virtual) return nullptr;
+    const std::vector<uint8_t> bytes = FileUtils::getInstance()->getFileData(m_key);
+    std::string error;
+    std::optional<Bitmap> bitmap = decodeImage(bytes.data(), bytes.size(), &error);
+    if (!bitmap) {
+        log("Texture2D: \"%s\" not decoded: %s", m_key.c_str(), error.c_str());
+        return nullptr;
+    }
+    if (bitmap->width != m_pixelsWide || bitmap->height != m_pixelsHigh)
+        log("Texture2D: \"%s\" decoded as %dx%d, registered as %dx%d", m_key.c_str(), bitmap->width,
+            bitmap->height, m_pixelsWide, m_pixelsHigh);
+    m_pixels = std::make_unique<Bitmap>(std::move(*bitmap));
+    return m_pixels.get();
 }
 
 }  // namespace plat

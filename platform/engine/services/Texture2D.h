@@ -1,10 +1,16 @@
 #pragma once
-// A texture as the stand-in knows it: its cache key and its pixel size. No pixels are kept.
-// Main loop thread only.
+// A texture as the stand-in knows it: its cache key, its pixel size and, once something draws
+// it, its pixels. Main loop thread only.
+//
+// Pixels are decoded from the file named by the key on the first call of pixels(), so code
+// that never draws never decodes. A virtual texture (no file) has none: the renderer shows a
+// placeholder for it.
+#include <memory>
 #include <string>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "engine/services/ImageDecode.h"
 
 namespace plat {
 
@@ -22,6 +28,10 @@ public:
     bool isVirtual() const { return m_virtual; }
     // Times the renderer restart reloaded it.
     int reloadCount() const { return m_reloadCount; }
+    // The decoded pixels (decoded now on the first call); null for a virtual texture or a file
+    // that does not decode (logged once).
+    const Bitmap* pixels() const;
+    bool hasDecodedPixels() const { return m_decoded; }
 
 private:
     friend class TextureCache;
@@ -30,10 +40,11 @@ private:
     int m_pixelsHigh;
     bool m_virtual;
     int m_reloadCount = 0;
+    mutable std::unique_ptr<Bitmap> m_pixels;
+    mutable bool m_decoded = false;
 };
 
-// Pixel size from the header of a PNG or JPEG image or of a "CCZ!" texture container; false
-// when the bytes are none of these.
+// Pixel size from the header of a PNG, JPEG or ".pvr.ccz" image; false when the bytes are none.
 bool imageSizeFromHeader(const unsigned char* bytes, size_t size, int& width, int& height);
 
 }  // namespace plat

@@ -1,6 +1,7 @@
 #include "engine/services/TextureCache.h"
 
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 
 #include "engine/base/Log.h"
@@ -26,8 +27,13 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     }
     int width = 0;
     int height = 0;
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "CCZp", 4) == 0) {
+        // The deployment's texture key does not encipher the stand-in art: refused, not guessed.
+        log("TextureCache: \"%s\" is an enciphered container (CCZp), which is not supported", path.c_str());
+        return nullptr;
+    }
     if (!imageSizeFromHeader(bytes.data(), bytes.size(), width, height)) {
-        log("TextureCache: \"%s\" is not a PNG or JPEG image", path.c_str());
+        log("TextureCache: \"%s\" is not a PNG, JPEG or .pvr.ccz image", path.c_str());
         return nullptr;
     }
     auto* texture = new Texture2D(path, width, height);
@@ -94,7 +100,11 @@ void TextureCache::removeAllTextures() {
 
 void TextureCache::reloadAllTextures() {
     ++m_reloadAllCount;
-    for (auto& entry : m_textures) ++entry.second->m_reloadCount;
+    for (auto& entry : m_textures) {
+        ++entry.second->m_reloadCount;
+        entry.second->m_pixels.reset();  // decoded again when next drawn
+        entry.second->m_decoded = false;
+    }
 }
 
 std::vector<std::string> TextureCache::keys() const {

@@ -22,6 +22,7 @@
 #include "engine/services/Touch.h"
 #include "engine/services/TouchDispatcher.h"
 #include "engine/ui/Sprite.h"
+#include "render/SceneRenderer.h"
 
 namespace plat::test {
 
@@ -212,6 +213,8 @@ void Stage::glRestart(int width, int height) {
 // --- what runs -----------------------------------------------------------------------------------
 
 Scene* Stage::running() const { return Director::getInstance()->runningScene(); }
+
+bool Stage::snapshot(const std::string& path) const { return render::writePng(render::renderRunningScene(), path); }
 
 const std::vector<Scene*>& Stage::stack() const { return Director::getInstance()->sceneStack(); }
 

@@ -143,6 +143,9 @@ public:
     static Vec2 worldPos(const Node* node) { return worldPosition(node); }
     // Dump of the root (the running scene; during a transition the transition and its scenes).
     std::string dump(const Node* root = nullptr) const;
+    // Writes the running scene as drawn (at the view's frame size) to a PNG file; false when
+    // the file cannot be written.
+    bool snapshot(const std::string& path) const;
 
     // --- services -------------------------------------------------------------------------------
     AudioEngine& audio() const;

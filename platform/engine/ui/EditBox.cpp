@@ -183,7 +183,7 @@ void EditBox::drawAfterChildren(DrawList& list, const DrawState& state) const {
 
 Rect EditBox::caretRect() const {
     const float x = m_text.empty() ? kTextMargin : m_label->getPositionX() + m_label->getContentSize().width;
-    const float height = m_label->fontSize() * kLineHeightFactor;
+    const float height = lineHeight(m_label->fontSize());
     return Rect(x, (m_contentSize.height - height) / 2, kCaretWidth, height);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/ui/LabelAtlas.h"
 
 #include "engine/base/Log.h"
+#include "engine/core/DrawList.h"
 #include "engine/services/TextureCache.h"
 
 namespace plat {
@@ -59,6 +60,20 @@ void LabelAtlas::setString(const std::string& text) {
 void LabelAtlas::updateContentSize() {
     setContentSize(Size(static_cast<float>(m_text.size()) * static_cast<float>(m_glyphWidth),
                         static_cast<float>(m_glyphHeight)));
+}
+
+void LabelAtlas::draw(DrawList& list, const DrawState& state) const {
+    const int count = glyphCount();
+    if (count == 0) return;
+    const int columns = m_texture->pixelsWide() / m_glyphWidth;
+    const float w = static_cast<float>(m_glyphWidth), h = static_cast<float>(m_glyphHeight);
+    for (size_t i = 0; i < m_text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(m_text[i]);
+        if (!hasGlyph(c)) continue;
+        const int index = static_cast<int>(c - m_firstChar);
+        const Rect source(static_cast<float>(index % columns) * w, static_cast<float>(index / columns) * h, w, h);
+        list.quad(state, Rect(static_cast<float>(i) * w, 0, w, h), m_texture, source);
+    }
 }
 
 }  // namespace plat

@@ -4,8 +4,8 @@
 // `firstChar` + 1, ... Each byte of the text is one glyph. Main loop thread only.
 //
 // Content size = number of characters x glyph width by glyph height. A character outside the
-// glyphs the image holds is logged (it would draw nothing or a wrong glyph); the text is kept
-// as given. A missing image is logged and the label keeps its text and size.
+// glyphs the image holds is logged and drawn as nothing (its place stays empty); the text is
+// kept as given. A missing image is logged and the label keeps its text and size.
 #include <string>
 
 #include "engine/core/Node.h"
@@ -36,6 +36,9 @@ public:
     int glyphCount() const;
     // True when the character has a glyph in the image.
     bool hasGlyph(unsigned char c) const;
+
+    // One glyph of the image per character, left to right.
+    void draw(DrawList& list, const DrawState& state) const override;
 
 private:
     void updateContentSize();

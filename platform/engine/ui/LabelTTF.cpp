@@ -41,6 +41,21 @@ void LabelTTF::setDimensions(const Size& dimensions) {
     updateContentSize();
 }
 
+TextStyle LabelTTF::textStyle() const {
+    TextStyle style;
+    style.fontName = m_fontName;
+    style.fontSize = m_fontSize;
+    style.dimensions = m_dimensions;
+    style.hAlignment = m_hAlignment;
+    style.vAlignment = m_vAlignment;
+    return style;
+}
+
+void LabelTTF::draw(DrawList& list, const DrawState& state) const {
+    if (m_text.empty()) return;
+    list.text(state, Rect(0, 0, m_contentSize.width, m_contentSize.height), m_text, textStyle());
+}
+
 void LabelTTF::updateContentSize() {
     const Size measured = textSize();
     setContentSize(Size(m_dimensions.width > 0 ? m_dimensions.width : measured.width,

@@ -1,12 +1,10 @@
 #pragma once
-// A text label in a named font. The stand-in draws nothing and reads no font: the label
-// keeps its text, font, size, alignment and colour, and its content size follows the
-// deterministic metrics of TextMetrics.h, so layouts that depend on text widths (marquees,
-// rows of labels) come out exactly. Main loop thread only.
+// A text label in a named font, laid out and drawn by the renderer's text layout (one CJK
+// font serves every font name: render/text/TextLayout.h). Main loop thread only.
 //
 // Content size: the dimensions when they are set (a zero width or height is measured), else
-// the measured text: width = font size x (0.5 per ASCII code point + 1.0 per other code point)
-// of the widest line, height = 1.2 x font size per line. Text is not wrapped.
+// the size of the text as drawn, so layouts that depend on text widths (marquees, rows of
+// labels) match the picture. With a dimension width the text wraps inside it.
 #include <string>
 
 #include "engine/core/Node.h"
@@ -49,8 +47,11 @@ public:
     void setFontFillColor(const Color3B& color) { setColor(color); }
     const Color3B& fontFillColor() const { return getColor(); }
 
-    // The measured size of the text alone, whatever the dimensions.
-    Size textSize() const { return measureText(m_text, m_fontSize); }
+    // The measured size of the text alone (wrapped at the dimension width, when one is set).
+    Size textSize() const { return measureText(m_text, textStyle()); }
+    TextStyle textStyle() const;
+
+    void draw(DrawList& list, const DrawState& state) const override;
 
 private:
     void updateContentSize();

@@ -23,6 +23,8 @@ Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
 
 bool Menu::init() {
     if (!Layer::init()) return false;
+    setCascadeOpacityEnabled(true);
+    setCascadeColorEnabled(true);
     const Size window = Director::getInstance()->winSize();
     setPosition(Vec2(window.width / 2, window.height / 2));
     setTouchPriority(kDefaultTouchPriority);

@@ -31,7 +31,13 @@ private:
 
 // --- MenuItem -----------------------------------------------------------------------------------
 
-MenuItem::MenuItem() { m_anchorPoint = Vec2(0.5f, 0.5f); }
+MenuItem::MenuItem() {
+    m_anchorPoint = Vec2(0.5f, 0.5f);
+    // A label item's label shows the item's fade; image and toggle items copy their opacity
+    // and colour into their images instead (a cascade on top would apply them twice).
+    m_cascadeOpacity = true;
+    m_cascadeColor = true;
+}
 
 MenuItem* MenuItem::create() { return createNode<MenuItem>(); }
 
@@ -163,6 +169,8 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Callback ca
 }
 
 bool MenuItemSprite::initWithImages(Node* normal, Node* selected, Node* disabled) {
+    setCascadeOpacityEnabled(false);
+    setCascadeColorEnabled(false);
     if (!normal) log("MenuItemSprite: no normal image");
     setNormalImage(normal);
     setSelectedImage(selected);
@@ -310,6 +318,11 @@ MenuItemToggle* MenuItemToggle::createWithCallback(Callback callback, const std:
     MenuItemToggle* toggle = createWithItems(nullptr, nullptr, items);
     toggle->setCallback(std::move(callback));
     return toggle;
+}
+
+MenuItemToggle::MenuItemToggle() {
+    m_cascadeOpacity = false;
+    m_cascadeColor = false;
 }
 
 MenuItemToggle::~MenuItemToggle() {

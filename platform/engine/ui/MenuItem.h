@@ -189,6 +189,7 @@ public:
     void setOpacity(uint8_t opacity) override;
     void setColor(const Color3B& color) override;
 
+    MenuItemToggle();
     ~MenuItemToggle() override;
 
 private:

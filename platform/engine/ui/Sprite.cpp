@@ -1,6 +1,7 @@
 #include "engine/ui/Sprite.h"
 
 #include "engine/base/Log.h"
+#include "engine/core/DrawList.h"
 #include "engine/services/SpriteFrameCache.h"
 #include "engine/ui/ImageFile.h"
 #include "engine/ui/SpriteBatchNode.h"
@@ -155,6 +156,16 @@ void Sprite::checkBatchTexture() const {
     if (batch && m_texture != batch->texture())
         log("SpriteBatchNode: child sprite \"%s\" does not use the batch texture \"%s\"",
             spriteFrameName().c_str(), batch->textureKey().c_str());
+}
+
+void Sprite::draw(DrawList& list, const DrawState& state) const {
+    if (!m_texture) return;
+    const Size shown = m_rect.size;
+    const float offsetX = m_flipX ? -m_offset.x : m_offset.x;
+    const float offsetY = m_flipY ? -m_offset.y : m_offset.y;
+    const Rect where((m_contentSize.width - shown.width) / 2 + offsetX,
+                     (m_contentSize.height - shown.height) / 2 + offsetY, shown.width, shown.height);
+    list.quad(state, where, m_texture, m_rect, m_rectRotated, m_flipX, m_flipY);
 }
 
 }  // namespace plat

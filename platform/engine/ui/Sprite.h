@@ -82,6 +82,9 @@ public:
     // The batch node the sprite is a child of (null otherwise).
     SpriteBatchNode* batchNode() const;
 
+    // The texture rectangle, placed where a trimmed frame's image sits in the content size.
+    void draw(DrawList& list, const DrawState& state) const override;
+
 private:
     void applyRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
     void checkBatchTexture() const;

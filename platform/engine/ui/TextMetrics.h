@@ -1,25 +1,24 @@
 #pragma once
-// Deterministic text metrics of the stand-in (no font files are read), shared by every
-// widget that shows text. In units of the font size: an ASCII code point is 0.5 wide, any
-// other code point 1.0 (a byte that is not valid UTF-8 counts as one such point); a line is
-// 1.2 high; "\n" separates lines; the text is as wide as its widest line.
+// Text measuring for every widget that shows text: the size a text takes as the renderer
+// draws it (render/text/TextLayout.h). Main loop thread only.
+#include <cstddef>
 #include <string>
-#include <vector>
 
 #include "engine/base/Types.h"
 #include "engine/core/DrawList.h"
+#include "render/text/TextLayout.h"
 
 namespace plat {
 
-constexpr float kLineHeightFactor = 1.2f;
+using render::measureText;
 
-// Width of one line (no "\n" inside) in font-size units.
-float lineWidthUnits(const std::string& line);
-// The lines of a text ("" is one empty line).
-std::vector<std::string> splitLines(const std::string& text);
-// The size a text takes at the font size.
+// The size of an unwrapped text in the default font at the font size.
 Size measureText(const std::string& text, float fontSize);
-// Number of UTF-8 code points (invalid bytes count one each).
+
+// Number of UTF-8 code points; a byte that starts no valid sequence counts as one.
 size_t codePointCount(const std::string& text);
+
+// Height of one line of text at the font size, as labels draw it.
+float lineHeight(float fontSize);
 
 }  // namespace plat

@@ -206,6 +206,27 @@ TEST_F(NodeTest, NodeAndWorldCoordinatesConvertBothWays) {
     EXPECT_EQ(node->convertTouchToNodeSpaceAR(&touch), Vec2(-10, -5));
 }
 
+TEST_F(NodeTest, SkewLeansTheNodeAboutItsAnchorPoint) {
+    struct Case {
+        float skewX, skewY;
+        Vec2 local, expected;
+    };
+    // Content 20 x 20 anchored in the middle at (50, 50): the anchor stays put.
+    for (const Case& c : {Case{45, 0, {10, 20}, {60, 60}}, Case{45, 0, {10, 0}, {40, 40}},
+                          Case{0, 45, {20, 10}, {60, 60}}, Case{0, 0, {20, 10}, {60, 50}}}) {
+        Node* node = Node::create();
+        node->setContentSize(Size(20, 20));
+        node->setAnchorPoint(Vec2(0.5f, 0.5f));
+        node->setPosition(50, 50);
+        node->setSkewX(c.skewX);
+        node->setSkewY(c.skewY);
+        const Vec2 world = node->convertToWorldSpace(c.local);
+        EXPECT_NEAR(world.x, c.expected.x, 1e-3) << c.skewX << " " << c.skewY;
+        EXPECT_NEAR(world.y, c.expected.y, 1e-3) << c.skewX << " " << c.skewY;
+        EXPECT_NEAR(node->convertToWorldSpace(Vec2(10, 10)).x, 50, 1e-3);
+    }
+}
+
 TEST_F(NodeTest, BoundingBoxesInParentAndWorldSpace) {
     Node* parent = Node::create();
     parent->setPosition(100, 50);

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "engine/base/Log.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace plat {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/services/FileUtils.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace plat {
 namespace {

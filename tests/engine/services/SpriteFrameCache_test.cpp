@@ -7,7 +7,7 @@
 #include "engine/services/FileUtils.h"
 #include "engine/services/TextureCache.h"
 #include "ImageBytes.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace plat {
 namespace {

@@ -54,7 +54,7 @@ TEST_F(TextureCacheTest, MissingOrUnreadableImagesGiveNoneAndALogLine) {
     for (const char* name : {"broken.png", "truncated.png", "truncated.jpg"}) {
         EXPECT_EQ(cache.addImage(name), nullptr) << name;
     }
-    EXPECT_EQ(capture.count("is not a PNG or JPEG"), 3u);
+    EXPECT_EQ(capture.count("is not a PNG, JPEG or .pvr.ccz"), 3u);
     EXPECT_EQ(cache.textureCount(), 0u);
 }
 
@@ -75,7 +75,8 @@ TEST_F(TextureCacheTest, SizeOfATextureContainerComesFromItsCompressedHeader) {
     for (const char* name : {"cut.pvr.ccz", "enciphered.pvr.ccz", "empty.pvr.ccz"}) {
         EXPECT_EQ(cache.addImage(name), nullptr) << name;
     }
-    EXPECT_EQ(capture.count("is not a PNG or JPEG"), 3u);
+    EXPECT_EQ(capture.count("is not a PNG, JPEG or .pvr.ccz"), 2u);
+    EXPECT_EQ(capture.count("is an enciphered container (CCZp)"), 1u);
 }
 
 TEST_F(TextureCacheTest, KeysAreExactIncludingADoubleSlash) {

@@ -1,3 +1,4 @@
+#include "engine/ui/TextMetrics.h"
 #include "engine/ui/EditBox.h"
 
 #include "WidgetStage.h"
@@ -85,7 +86,8 @@ TEST_F(EditBoxTest, PlaceholderShowsInItsOwnColourWhileTheTextIsEmpty) {
     ASSERT_EQ(after.commands().size(), 2u);
     const DrawCommand& caret = after.commands()[0];
     EXPECT_EQ(caret.kind, DrawCommand::Kind::SolidRect);
-    EXPECT_EQ(caret.rect, Rect(EditBox::kTextMargin + box->textLabel()->getContentSize().width, 13, 2, 24));
+    const float line = lineHeight(20);  // the caret is one line high, centred in the 50-high box
+    EXPECT_EQ(caret.rect, Rect(EditBox::kTextMargin + box->textLabel()->getContentSize().width, (50 - line) / 2, 2, line));
     EXPECT_EQ(caret.color, Color4B(224, 195, 251, 255));
     EXPECT_EQ(after.commands()[1].kind, DrawCommand::Kind::PopClip);
     // A text too long for the box keeps its end and the caret in view.

@@ -10,32 +10,34 @@ namespace {
 
 using LabelTest = UiFixture;
 
-TEST_F(LabelTest, TextLabelSizesFollowTheFixedMetrics) {
-    struct Case {
-        const char* text;
-        float fontSize;
-        Size dimensions;
-        Size expected;
-    };
-    const std::vector<Case> cases = {
-        {"", 20, {}, {0, 24}},
-        {"abcd", 20, {}, {40, 24}},
-        {"12.45", 30, {}, {75, 36}},
-        {"\xE4\xBD\xA0\xE5\xA5\xBD", 20, {}, {40, 24}},       // two CJK points
-        {"a\xE4\xBD\xA0", 10, {}, {15, 12}},                  // mixed
-        {"ab\nabcdef\nabc", 10, {}, {30, 36}},                // widest line, three lines
-        {"line\n", 10, {}, {20, 24}},                         // a trailing newline is a line
-        {"\xFF\xFE", 10, {}, {20, 12}},                       // invalid bytes count as wide points
-        {"abcd", 20, {220, 40}, {220, 40}},                   // dimensions win
-        {"abcd", 20, {220, 0}, {220, 24}},                    // a zero height is measured
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        LabelTTF* label = LabelTTF::create(c.text, "Arial", c.fontSize, c.dimensions, TextHAlignment::Left,
-                                           TextVAlignment::Center);
-        EXPECT_FLOAT_EQ(label->getContentSize().width, c.expected.width);
-        EXPECT_FLOAT_EQ(label->getContentSize().height, c.expected.height);
-    }
+Size sizeOf(const std::string& text, float fontSize, const Size& dimensions = Size()) {
+    return LabelTTF::create(text, "Arial", fontSize, dimensions, TextHAlignment::Left, TextVAlignment::Center)
+        ->getContentSize();
+}
+
+// Sizes are the text as the font lays it out; these pin the relations layout code relies on.
+TEST_F(LabelTest, TextLabelSizesAreTheTextAsLaidOut) {
+    const Size line = sizeOf("abcd", 20);
+    EXPECT_GT(line.width, 30);
+    EXPECT_LT(line.width, 60);
+    EXPECT_GT(line.height, 20);  // a line is taller than the font size (ascent + descent)
+    EXPECT_LT(line.height, 32);
+
+    EXPECT_EQ(sizeOf("", 20), Size(0, line.height)) << "an empty text is one empty line";
+    EXPECT_NEAR(sizeOf("abcdabcd", 20).width, 2 * line.width, 1) << "widths add up";
+    EXPECT_NEAR(sizeOf("abcd", 10).width, line.width / 2, 1) << "sizes scale with the font";
+    EXPECT_NEAR(sizeOf("\xE4\xBD\xA0\xE5\xA5\xBD", 20).width, 40, 1) << "a CJK point is one em wide";
+
+    const Size three = sizeOf("ab\nabcdabcd\nabc", 20);
+    EXPECT_NEAR(three.width, 2 * line.width, 1) << "the widest line";
+    EXPECT_NEAR(three.height, 3 * line.height, 2);
+    EXPECT_NEAR(sizeOf("abcd\n", 20).height, 2 * line.height, 2) << "a trailing newline is a line";
+    EXPECT_GT(sizeOf("\xFF\xFE", 20).width, 0) << "invalid bytes show as replacement characters";
+
+    EXPECT_EQ(sizeOf("abcd", 20, Size(220, 40)), Size(220, 40)) << "dimensions win";
+    EXPECT_EQ(sizeOf("abcd", 20, Size(220, 0)), Size(220, line.height)) << "a zero height is measured";
+    EXPECT_GT(sizeOf("abcd abcd abcd abcd", 20, Size(60, 0)).height, 3 * line.height)
+        << "a dimension width wraps the text";
 }
 
 TEST_F(LabelTest, TextLabelsKeepTheirSettingsAndResizeWithTheirText) {
@@ -44,17 +46,18 @@ TEST_F(LabelTest, TextLabelsKeepTheirSettingsAndResizeWithTheirText) {
     EXPECT_EQ(label->horizontalAlignment(), TextHAlignment::Right);
     EXPECT_EQ(label->verticalAlignment(), TextVAlignment::Bottom);
     EXPECT_EQ(label->getAnchorPoint(), Vec2(0.5f, 0.5f));
-    label->setString("abcdef");
-    EXPECT_EQ(label->getString(), "abcdef");
-    EXPECT_EQ(label->getContentSize(), Size(60, 24));
+    const Size three = label->getContentSize();
+    label->setString("abcabc");
+    EXPECT_EQ(label->getString(), "abcabc");
+    EXPECT_NEAR(label->getContentSize().width, 2 * three.width, 1);
     label->setFontSize(10);
-    EXPECT_EQ(label->getContentSize(), Size(30, 12));
+    EXPECT_NEAR(label->getContentSize().width, three.width, 1);
     label->setDimensions(Size(500, 80));
     EXPECT_EQ(label->getContentSize(), Size(500, 80));
     label->setString("x");
     EXPECT_EQ(label->getContentSize(), Size(500, 80));
     label->setDimensions(Size());
-    EXPECT_EQ(label->getContentSize(), Size(5, 12));
+    EXPECT_LT(label->getContentSize().width, three.width / 2);
     label->setFontFillColor(Color3B(255, 0, 0));
     EXPECT_EQ(label->getColor(), Color3B(255, 0, 0));
 }

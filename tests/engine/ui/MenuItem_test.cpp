@@ -158,9 +158,10 @@ TEST_F(MenuItemTest, LabelItemsTakeTheLabelsSizeAndGreyOutWhenDisabled) {
     auto* label = LabelTTF::create("OK", "Arial", 20);
     label->setColor(Color3B(10, 20, 30));
     auto* item = MenuItemLabel::create(label);
-    EXPECT_EQ(item->getContentSize(), Size(20, 24));
+    EXPECT_EQ(item->getContentSize(), label->getContentSize());
     item->setString("Cancel");
-    EXPECT_EQ(item->getContentSize(), Size(60, 24));
+    EXPECT_GT(label->getContentSize().width, 20);
+    EXPECT_EQ(item->getContentSize(), label->getContentSize());
     item->setEnabled(false);
     EXPECT_EQ(label->getColor(), Color3B(126, 126, 126));
     item->setEnabled(true);
