@@ -61,6 +61,7 @@ DeploymentSettings::DeploymentSettings() : m_cipherKeyRows(builtInCipherKeyRows(
     readTextureKey();
     readHosts();
     readCipherKeyRows();
+    readText("ip_unknown_area", m_ipUnknownArea);
 }
 
 void DeploymentSettings::readTextureKey() {
@@ -119,7 +120,6 @@ void DeploymentSettings::readHosts() {
     readText("web_host", m_webHost);
     readText("download_page_android", m_downloadPageAndroid);
     readText("download_page_ios", m_downloadPageIOS);
-    readText("ip_unknown_area", m_ipUnknownArea);
 }
 
 void DeploymentSettings::readCipherKeyRows() {

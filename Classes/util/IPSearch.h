@@ -15,6 +15,7 @@
 // (both texts empty). Redirections are followed a fixed number of steps, never in a loop.
 //
 // One reader per lookup, on any thread; the file is read whole by init and freed with the reader.
+// pfGetLocation reads the deployment settings: main loop thread.
 #include <array>
 #include <cstddef>
 #include <cstdint>
