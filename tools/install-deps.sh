@@ -19,6 +19,7 @@ packages=(
   libssl-dev                          # MD5 oracle in tests, HTTPS test server
   openjdk-17-jdk-headless             # the host-bridge test under a real JVM
   python3-pil                         # the stand-in art generator (captions in fonts-noto-cjk)
+  python3                             # the IP location file's generator (standard library only)
   libsdl2-dev                         # the desktop runner's window (--window)
   xvfb                                # the window's tests: a private X server
   libx11-dev libxtst-dev              # the window's tests: clicks, keys and pixels through the X server

@@ -61,6 +61,7 @@ DeploymentSettings::DeploymentSettings() : m_cipherKeyRows(builtInCipherKeyRows(
     readTextureKey();
     readHosts();
     readCipherKeyRows();
+    readText("ip_unknown_area", m_ipUnknownArea);
 }
 
 void DeploymentSettings::readTextureKey() {

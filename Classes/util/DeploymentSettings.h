@@ -16,6 +16,8 @@
 //   download_page_android, download_page_ios   client download pages
 //   cipher_key_rows        array of two arrays of 144 numbers (only the low byte is used):
 //                          the first row for every mode but 0, the second for mode 0
+//   ip_unknown_area        the text the IP location file puts in place of an unknown area
+//                          (its publisher's site name); the build's file generator reads it too
 //
 // Main loop thread for shared() / purge(); the getters of a loaded instance may be read from
 // any thread.
@@ -43,6 +45,8 @@ public:
     static constexpr const char* kDefaultWebHost = "http://127.0.0.1:9180";
     static constexpr const char* kDefaultDownloadPageAndroid = "http://127.0.0.1:9180/download/android.html";
     static constexpr const char* kDefaultDownloadPageIOS = "http://127.0.0.1:9180/download/ios.html";
+    // The marker of the IP location file the build generates.
+    static constexpr const char* kDefaultIpUnknownArea = "plaza.test";
 
     static DeploymentSettings* shared();
     static void purge();
@@ -61,6 +65,9 @@ public:
     const std::string& webHost() const { return m_webHost; }
     const std::string& downloadPageAndroid() const { return m_downloadPageAndroid; }
     const std::string& downloadPageIOS() const { return m_downloadPageIOS; }
+
+    // The IP location file's text for an unknown area (UTF-8).
+    const std::string& ipUnknownArea() const { return m_ipUnknownArea; }
 
     // Key rows of the local string cipher: [0] for every mode but 0, [1] for mode 0.
     const CipherKeyRows& cipherKeyRows() const { return m_cipherKeyRows; }
@@ -89,5 +96,6 @@ private:
     std::string m_webHost = kDefaultWebHost;
     std::string m_downloadPageAndroid = kDefaultDownloadPageAndroid;
     std::string m_downloadPageIOS = kDefaultDownloadPageIOS;
+    std::string m_ipUnknownArea = kDefaultIpUnknownArea;
     CipherKeyRows m_cipherKeyRows{};
 };

@@ -47,6 +47,7 @@ void ExpectBuiltInDefaults(const DeploymentSettings& settings) {
     EXPECT_EQ("http://127.0.0.1:9180/download/android.html", settings.downloadPageAndroid());
     EXPECT_EQ("http://127.0.0.1:9180/download/ios.html", settings.downloadPageIOS());
     EXPECT_NE(settings.cipherKeyRows()[0], settings.cipherKeyRows()[1]);
+    EXPECT_EQ("plaza.test", settings.ipUnknownArea());
 }
 
 TEST_F(DeploymentSettingsTest, AMissingOrMalformedFileGivesTheBuiltInDefaults) {
@@ -82,6 +83,7 @@ TEST_F(DeploymentSettingsTest, TheFileOverridesEveryDefault) {
                   "<key>web_host</key><string>https://web.test</string>"
                   "<key>download_page_android</key><string>https://web.test/a</string>"
                   "<key>download_page_ios</key><string>https://web.test/i</string>"
+                  "<key>ip_unknown_area</key><string>未知.test</string>"
                   "<key>cipher_key_rows</key><array>" + row(1) + row(0) + "</array>"));
     const DeploymentSettings* settings = DeploymentSettings::shared();
     ASSERT_TRUE(settings->loaded());
@@ -97,6 +99,7 @@ TEST_F(DeploymentSettingsTest, TheFileOverridesEveryDefault) {
     EXPECT_EQ("https://web.test", settings->webHost());
     EXPECT_EQ("https://web.test/a", settings->downloadPageAndroid());
     EXPECT_EQ("https://web.test/i", settings->downloadPageIOS());
+    EXPECT_EQ("未知.test", settings->ipUnknownArea());
     EXPECT_EQ(1u, settings->cipherKeyRows()[0][0]);
     EXPECT_EQ(144u, settings->cipherKeyRows()[0][143]);
     EXPECT_EQ(0u, settings->cipherKeyRows()[1][0]);
@@ -117,6 +120,8 @@ TEST_F(DeploymentSettingsTest, AMalformedValueKeepsItsDefaultAndTheRestIsRead) {
          "DeploymentSettings: logon_host must be a non-empty text, using \"127.0.0.1\""},
         {"host as number", "<key>web_host</key><integer>5</integer>",
          "DeploymentSettings: web_host must be a non-empty text, using \"http://127.0.0.1:9180\""},
+        {"empty unknown-area marker", "<key>ip_unknown_area</key><string></string>",
+         "DeploymentSettings: ip_unknown_area must be a non-empty text, using \"plaza.test\""},
         {"five update hosts",
          "<key>update_hosts</key><array><string>a</string><string>b</string><string>c</string><string>d</string>"
          "<string>e</string></array>",
