@@ -56,7 +56,7 @@ protected:
         options.resourceRoot = PLAZA_SOURCE_DIR "/resources";
         options.searchPaths = {PLAZA_ART_DIR};
         m_stage = std::make_unique<test::Stage>(test::Stage::boot(options));
-        for (const char* plist : {"vm_public/pub_plaza.plist", "vm_plaza/plist/setting.plist",
+        for (const char* plist : {"vm_public/pub_plaza.plist", "vm_public/pub_game.plist", "vm_plaza/plist/setting.plist",
                                   "vm_plaza/plist/logonscene.plist"})
             ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist)) << plist;
         m_scene = Scene::create();
@@ -115,7 +115,7 @@ protected:
     }
 
     EditBox* addEditBox(float x, float y) {
-        auto* background = Scale9Sprite::createWithSpriteFrameName("bg_game_public_promt.png", Rect(40, 40, 520, 300));
+        auto* background = Scale9Sprite::createWithSpriteFrameName("tip_window.png", Rect(20, 20, 380, 90));
         EditBox* box = EditBox::create(Size(320, 64), background);
         box->setFont("", 28);
         box->setFontColor(Color3B(255, 255, 255));
@@ -290,6 +290,20 @@ TEST_F(WidgetGalleryTest, APlaceholderAndTypedTextAreDrawn) {
     int differing = 0;
     for (size_t i = 0; i < placeholder.size(); ++i) differing += !near(placeholder[i], typed[i], 8);
     EXPECT_GT(differing, 150);
+}
+
+TEST_F(WidgetGalleryTest, TheCaretStandsClearOfTheLastGlyph) {
+    const render::Picture picture = render::renderRunningScene();
+    const Rect caret = m_typedBox->caretRect();
+    const Vec2 caretAt = m_typedBox->convertToWorldSpace(caret.origin);
+    const auto white = [](const Rgba& p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+    int caretPixels = 0, touching = 0;
+    for (int y = int(caretAt.y); y < int(caretAt.y + caret.size.height); ++y) {
+        caretPixels += white(pixel(picture, int(caretAt.x), y));
+        for (int dx : {1, 2}) touching += pixel(picture, int(caretAt.x) - dx, y).r > 140;  // ink just before it
+    }
+    EXPECT_GT(caretPixels, int(caret.size.height) - 2) << "the caret is drawn";
+    EXPECT_EQ(touching, 0) << "a gap between text and caret";
 }
 
 }  // namespace
