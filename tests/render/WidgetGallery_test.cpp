@@ -152,7 +152,7 @@ protected:
         m_scroll = ScrollView::create(Size(400, 300), column);
         m_scroll->setDirection(ScrollViewDirection::Vertical);
         m_scroll->setContentSize(Size(400, 800));
-        m_scroll->setContentOffset(Vec2(0, -250));
+        m_scroll->setContentOffset(Vec2(0, -275));  // half rows cut at both edges
         m_scroll->setPosition(20, 40);
         m_scene->addChild(m_scroll);
 
@@ -160,6 +160,7 @@ protected:
         m_table->setPosition(460, 40);
         m_table->setVerticalFillOrder(TableViewVerticalFillOrder::TopDown);
         m_table->reloadData();
+        m_table->setContentOffset(m_table->minContainerOffset() + Vec2(0, 25));  // the first row half hidden
         m_scene->addChild(m_table);
     }
 
@@ -238,30 +239,35 @@ TEST_F(WidgetGalleryTest, NineSliceCornersEqualTheFrameCornersAtEverySize) {
 
 TEST_F(WidgetGalleryTest, ScrollContentIsDrawnOnlyInsideTheView) {
     const render::Picture picture = render::renderRunningScene();
-    const Rect view = m_scroll->worldBoundingBox();
-    ASSERT_EQ(view.size.height, 300);
     const Rgba backdrop{kBackdrop.r, kBackdrop.g, kBackdrop.b, 255};
-    int stripesInside = 0;
-    for (int x = int(view.origin.x); x < int(view.origin.x + view.size.width); x += 7) {
-        // Content lies above and below the view (offset -250 of 800), so a leak would show here.
-        for (int y = 0; y < int(view.origin.y); ++y) EXPECT_PRED3(near, pixel(picture, x, y), backdrop, 0) << x << "," << y;
-        // Up to the edit boxes' row.
-        for (int y = int(view.origin.y + view.size.height); y < 440; ++y)
-            EXPECT_PRED3(near, pixel(picture, x, y), backdrop, 0) << x << "," << y;
-        const Rgba middle = pixel(picture, x, int(view.origin.y + 10));
-        stripesInside += middle.r > 200 || middle.b > 200;
+    // Both views have rows cut in half at their top and bottom edges, so a leak would show.
+    for (ScrollView* scroller : {m_scroll, static_cast<ScrollView*>(m_table)}) {
+        const Rect view = scroller->worldBoundingBox();
+        ASSERT_EQ(view.size.height, 300);
+        for (int x = int(view.origin.x); x < int(view.origin.x + view.size.width); x += 7) {
+            for (int y = 0; y < int(view.origin.y); ++y)
+                ASSERT_PRED3(near, pixel(picture, x, y), backdrop, 0) << x << "," << y;
+            for (int y = int(view.origin.y + view.size.height); y < 440; ++y)  // up to the edit boxes
+                ASSERT_PRED3(near, pixel(picture, x, y), backdrop, 0) << x << "," << y;
+        }
     }
-    EXPECT_GT(stripesInside, 50);
+    int stripesInside = 0;
+    const Rect view = m_scroll->worldBoundingBox();
+    for (int x = int(view.origin.x); x < int(view.origin.x + view.size.width); x += 7) {
+        const Rgba nearEdge = pixel(picture, x, int(view.origin.y + 2));
+        stripesInside += nearEdge.r > 200 || nearEdge.b > 200;
+    }
+    EXPECT_GT(stripesInside, 50) << "the content reaches the edge inside";
 }
 
 TEST_F(WidgetGalleryTest, TableRowsShowTheirChineseText) {
     const render::Picture picture = render::renderRunningScene();
-    TableViewCell* first = m_table->cellAtIndex(0);
-    ASSERT_NE(first, nullptr);
-    auto* label = static_cast<LabelTTF*>(first->getChildByTag(1));
+    TableViewCell* second = m_table->cellAtIndex(1);
+    ASSERT_NE(second, nullptr);
+    auto* label = static_cast<LabelTTF*>(second->getChildByTag(1));
     const Rect box = label->worldBoundingBox();
     const Rect view = m_table->worldBoundingBox();
-    ASSERT_TRUE(view.containsPoint(Vec2(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2))) << "the first row is in view";
+    ASSERT_TRUE(view.containsPoint(Vec2(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2))) << "the second row is in view";
     int text = 0;
     for (const Rgba& p : pixelsIn(picture, box)) text += p.r > 150 && p.g > 120 && p.b < 120;
     EXPECT_GT(text, 100) << "yellow glyph pixels inside the label's box";
