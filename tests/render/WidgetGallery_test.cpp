@@ -98,14 +98,21 @@ protected:
     void buildButtons() {
         const char* const titles[] = {"\xE7\x99\xBB\xE5\xBD\x95", "\xE6\x8C\x89\xE4\xB8\x8B",  // 登录 按下
                                       "\xE7\xA6\x81\xE7\x94\xA8", "\xE9\x80\x89\xE4\xB8\xAD"};  // 禁用 选中
+        // A plain panel tinted per state, so that the titles read.
+        auto panel = [](const Color3B& tint) {
+            Scale9Sprite* background = Scale9Sprite::createWithSpriteFrameName("tip_window.png", Rect(20, 20, 380, 90));
+            background->setColor(tint);
+            return background;
+        };
         for (int look = 0; look < 4; ++look) {
-            LabelTTF* title = LabelTTF::create(titles[look], "", 30);
-            title->setColor(Color3B(255, 220, 60));
             ControlButton* button =
-                ControlButton::create(title, Scale9Sprite::createWithSpriteFrameName("btn_login_quick01.png"));
-            button->setBackgroundForState(Scale9Sprite::createWithSpriteFrameName("btn_login_quick02.png"),
-                                          ControlState::Highlighted);
-            button->setTitleColorForState(Color3B(120, 120, 120), ControlState::Disabled);
+                ControlButton::create(LabelTTF::create(titles[look], "", 32), panel(Color3B(255, 255, 255)));
+            button->setBackgroundForState(panel(Color3B(140, 160, 255)), ControlState::Highlighted);
+            button->setBackgroundForState(panel(Color3B(90, 90, 90)), ControlState::Disabled);
+            button->setBackgroundForState(panel(Color3B(255, 190, 80)), ControlState::Selected);
+            button->setTitleColorForState(Color3B(140, 140, 140), ControlState::Disabled);
+            button->setPreferredSize(Size(300, 96));
+            button->setZoomOnTouchDown(false);  // as the screens use it
             button->setPosition(170 + look * 330, 620);
             m_scene->addChild(button);
             if (look == 1) button->setHighlighted(true);
