@@ -115,6 +115,7 @@ protected:
             button->setZoomOnTouchDown(false);  // as the screens use it
             button->setPosition(170 + look * 330, 620);
             m_scene->addChild(button);
+            m_buttons.push_back(button);
             if (look == 1) button->setHighlighted(true);
             if (look == 2) button->setEnabled(false);
             if (look == 3) button->setSelected(true);
@@ -201,6 +202,7 @@ protected:
     Scene* m_scene = nullptr;
     Sprite* m_reference = nullptr;
     std::vector<Scale9Sprite*> m_panels;
+    std::vector<ControlButton*> m_buttons;  // normal, highlighted, disabled, selected
     EditBox *m_placeholderBox = nullptr, *m_typedBox = nullptr, *m_plainBox = nullptr, *m_passwordBox = nullptr;
     ScrollView* m_scroll = nullptr;
     TableView* m_table = nullptr;
@@ -242,6 +244,19 @@ TEST_F(WidgetGalleryTest, NineSliceCornersEqualTheFrameCornersAtEverySize) {
             }
         }
     }
+}
+
+TEST_F(WidgetGalleryTest, TheFourButtonLooksDifferAndKeepOneSize) {
+    const render::Picture picture = render::renderRunningScene();
+    std::vector<Rgba> looks;
+    for (ControlButton* button : m_buttons) {
+        const Rect box = button->worldBoundingBox();
+        EXPECT_EQ(box.size, Size(300, 96));
+        looks.push_back(pixel(picture, int(box.origin.x + 40), int(box.origin.y + box.size.height / 2)));
+    }
+    for (size_t a = 0; a < looks.size(); ++a)
+        for (size_t b = a + 1; b < looks.size(); ++b)
+            EXPECT_FALSE(near(looks[a], looks[b], 10)) << a << " vs " << b << ": " << looks[a] << " " << looks[b];
 }
 
 TEST_F(WidgetGalleryTest, ScrollContentIsDrawnOnlyInsideTheView) {
