@@ -64,7 +64,7 @@ void EditBox::refreshLabels() {
 
 void EditBox::layoutText() {
     // A text wider than the box slides left so that its end (and the caret) stays in view.
-    const float room = m_contentSize.width - 2 * kTextMargin - kCaretWidth;
+    const float room = m_contentSize.width - 2 * kTextMargin - kCaretGap - kCaretWidth;
     const float overflow = std::max(0.0f, m_label->getContentSize().width - room);
     m_label->setPosition(Vec2(kTextMargin - overflow, m_contentSize.height / 2));
 }
@@ -182,7 +182,8 @@ void EditBox::drawAfterChildren(DrawList& list, const DrawState& state) const {
 }
 
 Rect EditBox::caretRect() const {
-    const float x = m_text.empty() ? kTextMargin : m_label->getPositionX() + m_label->getContentSize().width;
+    const float x =
+        m_text.empty() ? kTextMargin : m_label->getPositionX() + m_label->getContentSize().width + kCaretGap;
     const float height = lineHeight(m_label->fontSize());
     return Rect(x, (m_contentSize.height - height) / 2, kCaretWidth, height);
 }

@@ -44,6 +44,8 @@ class EditBox : public Control, public TextInputDelegate {
 public:
     static constexpr float kTextMargin = 10;
     static constexpr float kCaretWidth = 2;
+    // Room between the last glyph and the caret, so that the caret never touches the text.
+    static constexpr float kCaretGap = 2;
     static constexpr const char* kPasswordDot = "\u2022";
 
     // A null background is an empty nine-slice sprite.

@@ -95,8 +95,8 @@ TEST_F(EditBoxTest, PlaceholderShowsInItsOwnColourWhileTheTextIsEmpty) {
     stage().typeText(std::string(60, 'w'));
     const float labelRight = box->textLabel()->getPositionX() + box->textLabel()->getContentSize().width;
     EXPECT_LT(box->textLabel()->getPositionX(), 0);
-    EXPECT_FLOAT_EQ(labelRight, 380 - EditBox::kTextMargin - EditBox::kCaretWidth);
-    EXPECT_FLOAT_EQ(box->caretRect().origin.x, labelRight);
+    EXPECT_FLOAT_EQ(labelRight, 380 - EditBox::kTextMargin - EditBox::kCaretWidth - EditBox::kCaretGap);
+    EXPECT_FLOAT_EQ(box->caretRect().origin.x, labelRight + EditBox::kCaretGap);
 }
 
 TEST_F(EditBoxTest, TypedTextFollowsTheMaximumLengthAndTheInputMode) {
