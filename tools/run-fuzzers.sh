@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a fuzz build for FUZZ_SECONDS each, starting from its seed corpus
+# Runs every fuzz target of a fuzz build for the same time each, starting from its seed corpus
 # (tests/fuzz/corpus/<target>/, when present), FUZZ_JOBS targets at a time (default: one per
-# core). Each target's output is kept and printed when it ends; a crash or a hang fails the run
-# after every target has had its time.
+# core). The time is FUZZ_SECONDS per target when set; otherwise FUZZ_BUDGET seconds of wall
+# time (default 600) shared out among the targets, at least 30 and at most 60 seconds each, so
+# that more targets do not lengthen CI without end. Each target's output is kept and printed
+# when it ends; a crash or a hang fails the run after every target has had its time.
 set -euo pipefail
 build=${1:-build-fuzz}
-seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-$(nproc)}
 root=$(cd "$(dirname "$0")/.." && pwd)
 shopt -s nullglob
 targets=("$build"/tests/fuzz/*_fuzz)
 if ((${#targets[@]} == 0)); then echo "no fuzz targets"; exit 0; fi
+if [ -n "${FUZZ_SECONDS:-}" ]; then
+  seconds=$FUZZ_SECONDS
+else
+  rounds=$(((${#targets[@]} + jobs - 1) / jobs))
+  seconds=$((${FUZZ_BUDGET:-600} / rounds))
+  ((seconds < 30)) && seconds=30
+  ((seconds > 60)) && seconds=60
+fi
 
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
