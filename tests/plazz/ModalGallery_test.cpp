@@ -200,6 +200,7 @@ TEST_F(ModalGallery, ALongDialogTextStartsAtTheTopOfItsViewAndEndsInsideItsScrol
         const Picture top = shoot(name);
         EXPECT_GT(textPixelsBelow(top, box, viewArea.maxY(), 40, white), 100)
             << "the first line stands at the top of the view";
+        EXPECT_EQ(textPixelsBelow(top, box, viewArea.maxY(), 3, white), 0) << "and is not cut by the view's edge";
         view->setContentOffset(plat::Vec2(0, 0));  // the end of the text
         const Picture end = shoot(std::string("dialog_long_text_end_") + language + ".png");
         EXPECT_GT(textPixelsBelow(end, box, viewArea.minY() + 45, 45, white), 100)
