@@ -1,6 +1,7 @@
 #include "plazz/Dialog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -257,7 +258,12 @@ void Dialog::layoutContent() {
     }
     if (!m_content) return;
     const int bytes = static_cast<int>(m_content->getString().size());
-    const int height = std::max(kContentMinHeight, static_cast<int>(bytes * m_contentFontSize / 30));
+    // The byte count guesses the text's height; a text that wraps into more lines than it
+    // guesses (short words, line breaks) gets its whole height, so its end can be scrolled to.
+    m_content->setDimensions(plat::Size(kContentWidth, 0));
+    const int textHeight = static_cast<int>(std::ceil(m_content->textSize().height));
+    const int height =
+        std::max({kContentMinHeight, static_cast<int>(bytes * m_contentFontSize / 30), textHeight});
     m_contentView = plat::ScrollView::create(plat::Size(kContentWidth, kContentViewHeight));
     m_contentView->setDirection(plat::ScrollViewDirection::Vertical);
     m_contentView->setContentSize(plat::Size(kContentWidth, static_cast<float>(height)));
@@ -267,7 +273,10 @@ void Dialog::layoutContent() {
     m_contentView->setTouchEnabled(!m_covered);
     m_content->setDimensions(plat::Size(kContentWidth, static_cast<float>(height)));
     m_content->setHorizontalAlignment(plat::TextHAlignment::Center);
-    m_content->setVerticalAlignment(plat::TextVAlignment::Center);
+    // A text longer than the view starts at its top line, where the view opens; a shorter
+    // one stands in the middle.
+    m_content->setVerticalAlignment(textHeight > kContentViewHeight ? plat::TextVAlignment::Top
+                                                                     : plat::TextVAlignment::Center);
     m_content->setPosition(kContentWidth / 2, height / 2.0f);
     m_contentView->addChild(m_content);
     addChild(m_contentView);

@@ -199,3 +199,40 @@ TEST_F(DialogTest, WithoutARunningSceneShowAndDoModalDoNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, ATextOfMoreLinesThanItsBytesGuessScrollsToItsEndAndALongOneOpensAtItsTop) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool longerThanView;
+    } cases[] = {
+        {"one short line", "请稍候", false},
+        {"two lines", "第一行\n第二行", false},
+        {"twelve short lines", "一\n二\n三\n四\n五\n六\n七\n八\n九\n十\n十一\n十二", true},
+        {"six short English lines", "Wait\nfor\nthe\nhall\nto\nanswer", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialog* dialog = panel();
+        dialog->setContentText(c.text, 120, 25, 30, plat::Color3B(255, 255, 255), "");
+        dialog->addButton(sprite("button.png"), sprite("button.png"), "", 1);
+        dialog->doModal(nullptr, false);
+        stage().frame();
+        plat::LabelTTF* label = dialog->contentLabel();
+        const float drawn = label->textSize().height;
+        const float content = dialog->contentView()->contentSize().height;
+        EXPECT_GE(content, 160) << "the least height";
+        EXPECT_GE(content, drawn) << "every line can be scrolled to";
+        EXPECT_EQ(label->getDimensions().height, content);
+        EXPECT_EQ(drawn > 150, c.longerThanView);
+        EXPECT_EQ(label->verticalAlignment(),
+                  c.longerThanView ? plat::TextVAlignment::Top : plat::TextVAlignment::Center);
+        EXPECT_EQ(dialog->contentView()->contentOffset(), plat::Vec2(0, 150 - content)) << "shows the top";
+        stage().tapNode(dialog->buttonMenu()->getChildByTag(1));
+        stage().frame();
+    }
+}
+
+}  // namespace

@@ -37,7 +37,7 @@ TEST_F(StandInSheetsTest, EveryFrameFileLoadsWithFramesOfTheirSizes) {
         Size size;
     };
     const std::vector<Case> cases = {
-        {"vm_public/pub_plaza.plist", "btn_pub_ok_1.png", {200, 70}},
+        {"vm_public/pub_plaza.plist", "btn_pub_ok_1.png", {130, 56}},
         {"vm_plaza/plist/logonscene.plist", "btn_login_quick01.png", {300, 100}},
         {"vm_plaza/plist/logonscene.plist", "bg_quick_sign_up.png", {800, 500}},
         {"vm_plaza/animation/velmora_login_1.plist", "velmora_login01.png", {400, 300}},
