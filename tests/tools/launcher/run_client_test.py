@@ -134,6 +134,24 @@ class RunClientTest(unittest.TestCase):
         self.assertEqual(done.returncode, 1)
         self.assertIn('FAILED at step "start the hall"', done.stdout)
 
+    def test_the_real_client_names_the_step_where_the_road_ends(self):
+        # No room of kind 9999 exists: the road cannot pass, whatever screens there are yet.
+        env = self.env()
+        del env["PLAZA_CLIENT"]
+        done = subprocess.run(["bash", SCRIPT, BUILD, "--headless", "--kind", "9999"], env=env, capture_output=True,
+                              text=True, timeout=240)
+        self.assertEqual(done.returncode, 3, done.stdout + done.stderr)
+        failed = re.search(r'FAILED \(exit 3\): the road failed at step (\d+) "([^"]+)"', done.stdout)
+        self.assertIsNotNone(failed, done.stdout)
+        # The steps before it are done, each with its own line, and the failed one has its line.
+        log = done.stdout
+        step = int(failed.group(1))
+        for n in range(1, step):
+            self.assertRegex(log, rf'autopilot: step {n}/\d+ "[^"]+" done')
+        self.assertIn(f'step {step}/', log)
+        self.assertIn(f'"{failed.group(2)}" FAILED', log)
+        self.assert_hall_gone(*self.hall_of(done.stdout))
+
 
 if __name__ == "__main__":
     unittest.main()
