@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/NodeFinder.h"
 #include "engine/ui/Scale9Sprite.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -53,11 +55,15 @@ public:
     void backKey() override { plat::KeypadDispatcher::getInstance()->dispatchBack(); }
     unsigned roomOfKind(unsigned kind) override { return kind == 2000 ? 7 : 0; }
     void connectServer(unsigned serverID) override { connected.push_back(serverID); }
-    void picture(const std::string& label) override { pictures.push_back(label); }
+    void picture(const std::string& label) override {
+        pictures.push_back(label);
+        EXPECT_TRUE(m_stage.snapshot(folder.file(label + ".png"))) << label;
+    }
 
     std::vector<plat::Vec2> taps;
     std::vector<unsigned> connected;
     std::vector<std::string> pictures;
+    plat::testing::TempDir folder;
 
 private:
     plat::test::Stage& m_stage;
@@ -132,6 +138,7 @@ TEST_F(AutopilotTest, TypesIntoTheBoxAndTapsTheButtonThroughTheSurface) {
     EXPECT_FLOAT_EQ(driver.taps[1].x, 478.5f);
     EXPECT_FLOAT_EQ(driver.taps[1].y, 270.0f);
     EXPECT_EQ(driver.pictures, std::vector<std::string>{"type the account"});
+    EXPECT_GT(std::filesystem::file_size(driver.folder.file("type the account.png")), 0u);
     for (const char* line : {"step 1/3 \"wait for the panel\" done", "step 2/3 \"type the account\" done",
                              "step 3/3 \"tap OK\" done"})
         EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
