@@ -53,6 +53,7 @@ start_hall() {
             kill -0 "$hall_pid" 2>/dev/null || break
             sleep 0.1
         done
+        say "the hall did not start: $(tail -n 1 "$hall_log"); trying other ports"
         stop_hall
     done
     return 1
