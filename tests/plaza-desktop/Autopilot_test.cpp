@@ -183,6 +183,17 @@ TEST_F(AutopilotTest, EntersARoomOfTheKindOnceTheListHoldsOne) {
     EXPECT_NE(missing.reason.find("a room of kind 1000"), std::string::npos) << missing.reason;
 }
 
+TEST_F(AutopilotTest, TheBackKeyReachesTheScreensAsTheDevicesDoes) {
+    struct Listener : plat::KeypadDelegate {
+        void keyBackClicked() override { ++backs; }
+        int backs = 0;
+    } listener;
+    plat::KeypadDispatcher::getInstance()->addDelegate(&listener);
+    EXPECT_TRUE(walkLogged({pressBack("leave")}).succeeded);
+    plat::KeypadDispatcher::getInstance()->removeDelegate(&listener);
+    EXPECT_EQ(listener.backs, 1);
+}
+
 TEST(NodeQueries, MalformedQueriesFindNothing) {
     plat::test::Stage stage = plat::test::Stage::boot();
     plat::Scene* scene = plat::Scene::create();

@@ -16,7 +16,7 @@ Outcome done() { return {Progress::Done, ""}; }
 }  // namespace
 
 Step waitShown(std::string title, std::string query, double limitSeconds) {
-    Step step{std::move(title), limitSeconds, query, nullptr};
+    Step step{std::move(title), limitSeconds, query + " to be shown", nullptr};
     step.poll = [query](AutopilotDriver& driver) {
         SurfaceRect rect;
         return driver.find(query, rect) ? done() : waiting();
@@ -25,7 +25,7 @@ Step waitShown(std::string title, std::string query, double limitSeconds) {
 }
 
 Step waitGone(std::string title, std::string query, double limitSeconds) {
-    Step step{std::move(title), limitSeconds, "no " + query, nullptr};
+    Step step{std::move(title), limitSeconds, query + " to be gone", nullptr};
     step.poll = [query](AutopilotDriver& driver) {
         SurfaceRect rect;
         return driver.find(query, rect) ? waiting() : done();
@@ -34,7 +34,7 @@ Step waitGone(std::string title, std::string query, double limitSeconds) {
 }
 
 Step waitScene(std::string title, std::string sceneClass, double limitSeconds) {
-    Step step{std::move(title), limitSeconds, "the scene " + sceneClass, nullptr};
+    Step step{std::move(title), limitSeconds, "the scene " + sceneClass + " to be shown", nullptr};
     step.poll = [sceneClass](AutopilotDriver& driver) {
         return driver.shownScene() == sceneClass ? done() : waiting();
     };
@@ -42,7 +42,7 @@ Step waitScene(std::string title, std::string sceneClass, double limitSeconds) {
 }
 
 Step tap(std::string title, std::string query, double limitSeconds) {
-    Step step{std::move(title), limitSeconds, query, nullptr};
+    Step step{std::move(title), limitSeconds, query + " to be shown for a tap", nullptr};
     step.poll = [query](AutopilotDriver& driver) {
         SurfaceRect rect;
         if (!driver.find(query, rect)) return waiting();
@@ -53,7 +53,7 @@ Step tap(std::string title, std::string query, double limitSeconds) {
 }
 
 Step typeInto(std::string title, std::string query, std::string text, double limitSeconds) {
-    Step step{std::move(title), limitSeconds, query, nullptr};
+    Step step{std::move(title), limitSeconds, "the edit box " + query + " to be shown", nullptr};
     // Tapped in one frame, typed into in the next: the box takes the focus from the tap.
     auto tapped = std::make_shared<bool>(false);
     step.poll = [query, text, tapped](AutopilotDriver& driver) {
@@ -105,8 +105,9 @@ RoadResult walk(const std::vector<Step>& road, AutopilotDriver& driver, std::FIL
         Outcome outcome = step.poll(driver);
         while (outcome.progress == Progress::Waiting) {
             if (driver.now() - start > step.limitSeconds) {
-                outcome = {Progress::Failed, "no " + step.waitsFor + " within " +
-                                                 std::to_string(static_cast<int>(step.limitSeconds)) + " s"};
+                char limit[32];
+                std::snprintf(limit, sizeof limit, "%g", step.limitSeconds);
+                outcome = {Progress::Failed, std::string("waited ") + limit + " s for " + step.waitsFor};
                 break;
             }
             driver.frame();

@@ -27,7 +27,7 @@ struct Outcome {
 struct Step {
     std::string title;
     double limitSeconds = 10;
-    // What the step waits for, named in the time-out message.
+    // What the step waits for, as the time-out message names it ("name:x to be shown").
     std::string waitsFor;
     // Called once per frame until it is not Waiting.
     std::function<Outcome(AutopilotDriver&)> poll;
