@@ -41,12 +41,15 @@ trap 'say "terminated"; exit 143' TERM
 hall_port() { sed -n "s/^plaza-devhall: $1 server on .*:\([0-9]*\)$/\1/p" "$hall_log" | head -n 1; }
 
 # The hall on free ports: the logon, message and HTTP servers on ports the system picks, the
-# rooms from a random base (another base when that one is taken).
+# rooms from a random base (another base when one of them is taken).
 start_hall() {
-    local attempt waited
+    local attempt waited base
     for attempt in 1 2 3 4 5; do
+        # Below the range the system hands out to connections (32768 and up on Linux), where
+        # the ten ports of a base collide with the connections of whatever else runs.
+        base=$((10000 + RANDOM % 20000))
         "$hall_program" --database "$run_dir/hall.db" --logon-port 0 --message-port 0 --http-port 0 \
-            --room-base-port $((20000 + RANDOM % 30000)) >"$hall_log" 2>&1 &
+            --room-base-port "$base" >"$hall_log" 2>&1 &
         hall_pid=$!
         for waited in $(seq 1 300); do
             grep -q '^plaza-devhall: ready$' "$hall_log" && return 0

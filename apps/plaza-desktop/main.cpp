@@ -156,9 +156,7 @@ struct Library {
 
     template <class F>
     bool find(F& slot, const char* name) {
-        slot = reinterpret_cast<F>(dlsym(handle, name));
-        if (!slot) std::fprintf(stderr, "plaza-desktop: %s missing from the library\n", name);
-        return slot != nullptr;
+        return lookUpExport(handle, slot, name);
     }
 
     bool load(const std::string& path) {
