@@ -28,7 +28,8 @@ std::vector<Step> mainRoad(const RoadOptions& o) {
         typeInto("type the new account " + o.newAccount, node::kRegisterAccount, o.newAccount, 10),
         typeInto("type its password", node::kRegisterPassword, o.newPassword, 5),
         withPicture(tap("confirm the registration", node::kRegisterOk, 5)),
-        withPicture(tap("close the registration success message", node::kMessageBoxOk, 20)),
+        withPicture(waitShown("wait for the registration success message", node::kMessageBoxOk, 20)),
+        tap("close the message", node::kMessageBoxOk, 5),
         waitShown("wait for the logon panel again", node::kLogonAccount, 10),
         // The logon with a demo account.
         typeInto("type the demo account " + o.account, node::kLogonAccount, o.account, 5),
