@@ -21,8 +21,8 @@ test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 run: configure
-	@cmake --build $(BUILD) -j$(JOBS) --target plaza-desktop
-	@$(BUILD)/apps/plaza-desktop/plaza-desktop $(RUN_ARGS)
+	@cmake --build $(BUILD) -j$(JOBS)
+	@bash tools/run-client.sh $(BUILD) $(RUN_ARGS)
 
 bench: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target plaza_benches

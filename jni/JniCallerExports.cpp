@@ -25,3 +25,11 @@ JNIEXPORT void JNICALL Java_com_io_kwel_JniCaller_jniCcExit(JNIEnv*, jobject, ji
 JNIEXPORT void JNICALL Java_com_io_kwel_JniCaller_jniCcRefreshCoins(JNIEnv*, jobject) { hostRefreshCoins(); }
 
 }  // extern "C"
+
+// The host picks a room and asks the client to enter it (the hub's "CONNECT_SERVER" notice);
+// the desktop runner's autopilot plays this part of the host. Main loop thread.
+extern "C" JNIEXPORT void plaza_host_connect_server(unsigned serverID) { hostConnectServer(serverID); }
+
+// The server ID of the first room of the game list of that kind (display order); 0 when the
+// list holds none yet.
+extern "C" JNIEXPORT unsigned plaza_room_of_kind(unsigned kindID) { return hostRoomOfKind(kindID); }

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev            # fuzz targets (libFuzzer) and sanitizer runtimes
   libgtest-dev libgmock-dev libbenchmark-dev
-  libplist-dev                        # sprite-frame and data plists of the stand-in engine
+  libplist-dev                        # sprite-frame and data plists of the stand-in engine; the runner's hall settings
   libasio-dev                         # event loop of the development hall's servers
   libcurl4-openssl-dev                # HTTP fetching
   rapidjson-dev                       # JSON documents (the client's update configuration and rankings, hall configuration)

@@ -12,6 +12,7 @@
 #include "engine/services/NotificationCenter.h"
 #include "host/JavaBridge.h"
 #include "jni/HostNames.h"
+#include "plaza_services/ServerListData.h"
 #include "plazz/MTData.h"
 #include "plazz/NotificationNames.h"
 #include "util/CoTimer.h"
@@ -177,6 +178,16 @@ void hostAuthFail() { post(PLATFORM_AUTH_FAILURE, nullptr); }
 void hostExit(int code) { post(PLATFORM_GAME_EXIT, MTData::create(static_cast<unsigned>(code), 0, 0, "", "", "")); }
 
 void hostRefreshCoins() { post(INSURE_QUERY, MTData::create(3, 0, 0, "", "", "")); }
+
+void hostConnectServer(unsigned serverID) { post(CONNECT_SERVER, MTData::create(serverID, 0, 0, "", "", "")); }
+
+unsigned hostRoomOfKind(unsigned kindID) {
+    CServerListData* list = CServerListData::shared();
+    auto position = list->GameServerBegin();
+    while (CGameServerItem* server = list->EmunGameServerItem(position))
+        if (server->m_GameServer.wKindID == kindID) return server->m_GameServer.wServerID;
+    return 0;
+}
 
 DeviceInfo* DeviceInfo::getInstance() {
     static DeviceInfo instance;

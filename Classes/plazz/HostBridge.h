@@ -42,6 +42,10 @@ void hostAuthFail();
 void hostExit(int code);
 // Posts "INSURE_QUERY" with MTData(3, 0, 0, "", "", "").
 void hostRefreshCoins();
+// Posts "CONNECT_SERVER" with MTData(serverID, 0, 0, "", "", ""): the host asks to enter a room.
+void hostConnectServer(unsigned serverID);
+// The server ID of the first room of the kind in the game list, in server ID order; 0 when none.
+unsigned hostRoomOfKind(unsigned kindID);
 
 // The text, held until the end of the current frame.
 const char* hostFrameText(const std::string& text);

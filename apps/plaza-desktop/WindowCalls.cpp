@@ -1,20 +1,5 @@
 #include "WindowCalls.h"
 
-#include <dlfcn.h>
-
-#include <cstdio>
-
-namespace {
-
-template <class F>
-bool find(void* library, F& slot, const char* name) {
-    slot = reinterpret_cast<F>(dlsym(library, name));
-    if (!slot) std::fprintf(stderr, "plaza-desktop: %s missing from the library\n", name);
-    return slot != nullptr;
-}
-
-}  // namespace
-
 bool loadWindowCalls(void* library, plat::window::AppCalls& app) {
     using Render = void (*)(void*, void*, float);
     using Plain = void (*)(void*, void*);
@@ -32,15 +17,15 @@ bool loadWindowCalls(void* library, plat::window::AppCalls& app) {
     Key deleteBackward = nullptr, pressReturn = nullptr, back = nullptr;
     Query appEnded = nullptr;
     const bool found =
-        find(library, render, "Java_com_io_kwel_PlazaRenderer_nativeRender") &&
-        find(library, pause, "Java_com_io_kwel_PlazaRenderer_nativeOnPause") &&
-        find(library, resume, "Java_com_io_kwel_PlazaRenderer_nativeOnResume") &&
-        find(library, destroy, "Java_com_io_kwel_PlazaRenderer_nativeOnDestroy") &&
-        find(library, began, "plat_touch_began") && find(library, moved, "plat_touch_moved") &&
-        find(library, ended, "plat_touch_ended") && find(library, cancelled, "plat_touch_cancelled") &&
-        find(library, insertText, "plat_insert_text") && find(library, deleteBackward, "plat_delete_backward") &&
-        find(library, pressReturn, "plat_press_return") && find(library, back, "plat_key_back") &&
-        find(library, appEnded, "plat_app_ended");
+        lookUpExport(library, render, "Java_com_io_kwel_PlazaRenderer_nativeRender") &&
+        lookUpExport(library, pause, "Java_com_io_kwel_PlazaRenderer_nativeOnPause") &&
+        lookUpExport(library, resume, "Java_com_io_kwel_PlazaRenderer_nativeOnResume") &&
+        lookUpExport(library, destroy, "Java_com_io_kwel_PlazaRenderer_nativeOnDestroy") &&
+        lookUpExport(library, began, "plat_touch_began") && lookUpExport(library, moved, "plat_touch_moved") &&
+        lookUpExport(library, ended, "plat_touch_ended") && lookUpExport(library, cancelled, "plat_touch_cancelled") &&
+        lookUpExport(library, insertText, "plat_insert_text") && lookUpExport(library, deleteBackward, "plat_delete_backward") &&
+        lookUpExport(library, pressReturn, "plat_press_return") && lookUpExport(library, back, "plat_key_back") &&
+        lookUpExport(library, appEnded, "plat_app_ended");
     if (!found) return false;
 
     // No Java VM on a desktop: the renderer's exports get no JNI environment.

@@ -4,6 +4,9 @@
 // window of the surface size and plays the host's surface: pictures, touches, keys, life cycle.
 // With --snapshot DIR it writes a picture each time another scene is shown (after any
 // transition) and one at the end, named in order with the scene's class: DIR/001-LogonScene.png.
+// With --autopilot it walks the road of autopilot/Road.cpp as a person would (taps and typed
+// text through the window's input calls) and exits 3 when a step fails. --update-host,
+// --logon-server and --message-port point the client at a hall of the caller's (HallSettings.h).
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -12,13 +15,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "HallSettings.h"
+#include "LibraryDriver.h"
+#include "Snapshots.h"
 #include "WindowCalls.h"
+#include "autopilot/Road.h"
 #include "window/MainLoop.h"
 #include "window/Window.h"
 
@@ -37,7 +45,13 @@ struct Options {
     std::string library = PLAZA_LIBRARY_PATH;
     std::string snapshots;  // "" = none
     std::string language;
+    bool autopilot = false;
+    autopilot::RoadOptions road;
+    HallAddress hall;
 };
+
+// Exit code of an autopilot road that did not get to its end.
+constexpr int kRoadFailed = 3;
 
 void usage() {
     std::printf(
@@ -52,6 +66,12 @@ void usage() {
         "  --library PATH  the client library to load (default the built libplaza.so)\n"
         "  --snapshot DIR  a PNG of each scene shown and one at exit (DIR/001-LogonScene.png, ...)\n"
         "  --lang CODE     language of the texts: zh (default) or en\n"
+        "  --update-host HOST:PORT   the hall's HTTP server, asked for the update configuration\n"
+        "  --logon-server HOST:PORT  the logon server used when no update host answers\n"
+        "  --message-port N          the message server's port on the logon host\n"
+        "  --autopilot     walk the road of `make run` as a person would; exit 3 when a step fails\n"
+        "  --kind N        the kind of room the autopilot enters (default 2000)\n"
+        "  --account A --password P   the account the autopilot logs on with (default demo01)\n"
         "  --help          this text\n");
 }
 
@@ -83,6 +103,24 @@ bool parse(int argc, char** argv, Options& options) {
             options.snapshots = argv[++i];
         } else if (arg == "--lang" && hasValue) {
             options.language = argv[++i];
+        } else if (arg == "--update-host" && hasValue) {
+            std::string host;
+            int port = 0;
+            options.hall.updateHost = argv[++i];
+            if (!parseHostPort(options.hall.updateHost, host, port)) return false;
+        } else if (arg == "--logon-server" && hasValue) {
+            if (!parseHostPort(argv[++i], options.hall.logonHost, options.hall.logonPort)) return false;
+        } else if (arg == "--message-port" && hasValue) {
+            options.hall.messagePort = std::atoi(argv[++i]);
+            if (options.hall.messagePort < 1 || options.hall.messagePort > 65535) return false;
+        } else if (arg == "--autopilot") {
+            options.autopilot = true;
+        } else if (arg == "--kind" && hasValue) {
+            options.road.kind = static_cast<unsigned>(std::atoi(argv[++i]));
+        } else if (arg == "--account" && hasValue) {
+            options.road.account = argv[++i];
+        } else if (arg == "--password" && hasValue) {
+            options.road.password = argv[++i];
         } else {
             return false;
         }
@@ -118,9 +156,7 @@ struct Library {
 
     template <class F>
     bool find(F& slot, const char* name) {
-        slot = reinterpret_cast<F>(dlsym(handle, name));
-        if (!slot) std::fprintf(stderr, "plaza-desktop: %s missing from the library\n", name);
-        return slot != nullptr;
+        return lookUpExport(handle, slot, name);
     }
 
     bool load(const std::string& path) {
@@ -139,38 +175,6 @@ struct Library {
     }
 };
 
-// Pictures of the scenes shown, numbered in order.
-class Snapshots {
-public:
-    Snapshots(Library& library, std::string directory) : m_library(library), m_directory(std::move(directory)) {}
-
-    bool enabled() const { return !m_directory.empty(); }
-    // After a frame: a picture when another scene is shown than at the last picture.
-    void afterFrame() {
-        const void* scene = m_library.shownScene();
-        if (!scene || scene == m_last) return;
-        m_last = scene;
-        write();
-    }
-    void atExit() { write(); }
-    int written() const { return m_count; }
-
-private:
-    void write() {
-        const char* name = m_library.shownSceneClass();
-        char file[64];
-        std::snprintf(file, sizeof file, "%03d-%s.png", m_count + 1, *name ? name : "Scene");
-        const std::string path = m_directory + "/" + file;
-        if (m_library.snapshot(path.c_str())) ++m_count;
-        else std::fprintf(stderr, "plaza-desktop: cannot write %s\n", path.c_str());
-    }
-
-    Library& m_library;
-    std::string m_directory;
-    const void* m_last = nullptr;
-    int m_count = 0;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,7 +186,9 @@ int main(int argc, char** argv) {
     Library library;
     if (!library.load(options.library)) return 1;
     plat::window::AppCalls windowCalls;
-    if (options.window && !loadWindowCalls(library.handle, windowCalls)) return 1;
+    if ((options.window || options.autopilot) && !loadWindowCalls(library.handle, windowCalls)) return 1;
+    LibraryDriver::Exports autopilotExports;
+    if (options.autopilot && !LibraryDriver::load(library.handle, autopilotExports)) return 1;
     // On a device the surface exists before the renderer starts.
     std::unique_ptr<plat::window::Window> window;
     if (options.window) {
@@ -196,6 +202,16 @@ int main(int argc, char** argv) {
 
     mkdir(options.data.c_str(), 0755);
     library.setResourceRoot(options.resources.c_str());
+    if (!options.hall.empty()) {
+        // The settings naming the hall, looked up before the generated art and the resources.
+        const std::string folder = options.data + "/hall-settings";
+        std::string error;
+        if (!writeHallSettings(options.resources, folder, options.hall, error)) {
+            std::fprintf(stderr, "plaza-desktop: %s\n", error.c_str());
+            return 1;
+        }
+        library.addSearchPath(folder.c_str());
+    }
     if (!options.art.empty()) library.addSearchPath(options.art.c_str());
     library.setWritablePath(options.data.c_str());
     if (!options.language.empty()) library.setLanguage(options.language.c_str());
@@ -205,7 +221,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "plaza-desktop: library loaded, JNI version 0x%x\n", version);
     library.init(nullptr, nullptr, options.width, options.height);
 
-    Snapshots snapshots(library, options.snapshots);
+    Snapshots snapshots(library.shownScene, library.shownSceneClass, library.snapshot, options.snapshots);
     if (snapshots.enabled() && mkdir(options.snapshots.c_str(), 0755) != 0 && errno != EEXIST) {
         std::fprintf(stderr, "plaza-desktop: cannot create %s: %s\n", options.snapshots.c_str(), std::strerror(errno));
         return 1;
@@ -230,6 +246,21 @@ int main(int argc, char** argv) {
                      window->isClosed() ? "the window was closed" : "destroying the application");
         if (!window->isClosed()) finishSnapshots();
         window->close(windowCalls);
+        return 0;
+    }
+
+    if (options.autopilot) {
+        LibraryDriver driver(windowCalls, autopilotExports, snapshots, options.fps);
+        options.road.newAccount = autopilot::newAccountName(static_cast<unsigned long>(std::time(nullptr)));
+        const autopilot::RoadResult result = autopilot::walk(autopilot::mainRoad(options.road), driver, stderr);
+        finishSnapshots();
+        library.destroy(nullptr, nullptr);
+        if (!result.succeeded) {
+            std::printf("plaza-desktop: the road failed at step %zu \"%s\": %s\n", result.failedStep,
+                        result.failedTitle.c_str(), result.reason.c_str());
+            return kRoadFailed;
+        }
+        std::printf("plaza-desktop: the road succeeded\n");
         return 0;
     }
 

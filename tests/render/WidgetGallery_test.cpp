@@ -24,7 +24,7 @@ namespace plat::rendertest {
 namespace {
 
 const Color4B kBackdrop(40, 44, 60, 255);
-const Rect kOkInsets(24, 24, 152, 22);  // of the 200 x 70 "btn_pub_ok_1.png"
+const Rect kOkInsets(24, 24, 82, 8);  // of the 130 x 56 "btn_pub_ok_1.png": 24-pixel caps
 const std::vector<Size> kPanelSizes = {{200, 70}, {300, 110}, {440, 150}};
 const char* const kSecret = "secret88";
 

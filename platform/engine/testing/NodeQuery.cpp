@@ -4,6 +4,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/ui/LabelProtocol.h"
+#include "engine/ui/NodeFinder.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/Sprite.h"
 
@@ -24,13 +25,6 @@ std::string number(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", static_cast<double>(value));
     return text;
-}
-
-// The frame (or image file) a sprite or nine-slice sprite shows; "" for other nodes.
-std::string frameShown(const Node* node) {
-    if (const auto* sprite = dynamic_cast<const Sprite*>(node)) return sprite->spriteFrameName();
-    if (const auto* nineSlice = dynamic_cast<const Scale9Sprite*>(node)) return nineSlice->spriteFrameName();
-    return "";
 }
 
 void dumpNode(const Node* node, int depth, std::string& out) {

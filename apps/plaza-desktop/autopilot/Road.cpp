@@ -1,0 +1,48 @@
+#include "Road.h"
+
+namespace autopilot {
+
+// What the road finds on the screens. Buttons by the frame they show; edit boxes by the names
+// the panels give them; a message box by its tag (999) and its OK button by tag 1.
+namespace node {
+const char* const kLogonAccount = "name:logon_account";
+const char* const kLogonPassword = "name:logon_password";
+const char* const kLogonButton = "frame:btn_login_quick01.png";
+const char* const kSignUpButton = "frame:btn_sign_up_quick01.png";
+const char* const kRegisterAccount = "name:register_account";
+const char* const kRegisterPassword = "name:register_password";
+const char* const kRegisterOk = "frame:btn_pub_ok_1.png";
+const char* const kMessageBoxOk = "tag:999 > tag:1";
+const char* const kGameTable = "name:game_table";
+const char* const kBackButton = "frame:btn_back1.png";
+}  // namespace node
+
+std::string newAccountName(unsigned long seed) { return "auto" + std::to_string(seed % 100000000UL); }
+
+std::vector<Step> mainRoad(const RoadOptions& o) {
+    const std::string kind = std::to_string(o.kind);
+    return {
+        withPicture(waitShown("wait for the logon panel", node::kLogonAccount, 30)),
+        // A new account, once per run.
+        tap("open the registration panel", node::kSignUpButton, 10),
+        typeInto("type the new account " + o.newAccount, node::kRegisterAccount, o.newAccount, 10),
+        typeInto("type its password", node::kRegisterPassword, o.newPassword, 5),
+        withPicture(tap("confirm the registration", node::kRegisterOk, 5)),
+        withPicture(waitShown("wait for the registration success message", node::kMessageBoxOk, 20)),
+        tap("close the message", node::kMessageBoxOk, 5),
+        waitShown("wait for the logon panel again", node::kLogonAccount, 10),
+        // The logon with a demo account.
+        typeInto("type the demo account " + o.account, node::kLogonAccount, o.account, 5),
+        withPicture(typeInto("type the password", node::kLogonPassword, o.password, 5)),
+        tap("tap the logon button", node::kLogonButton, 5),
+        withPicture(waitScene("wait for the mode scene", "ModeScene", 30)),
+        // Into a room of the kind, as the host asks for it.
+        enterRoomOfKind("enter a room of kind " + kind, o.kind, 30),
+        waitScene("wait for the server scene", "ServerScene", 20),
+        withPicture(waitShown("wait to be seated", node::kGameTable, 30)),
+        tap("leave through the back button", node::kBackButton, 10),
+        withPicture(waitScene("wait for the room list", "RoomScene", 20)),
+    };
+}
+
+}  // namespace autopilot

@@ -1,0 +1,27 @@
+#pragma once
+// The road of `make run`: from the logon screen through a registration, the logon, into a room
+// and back. One table (Road.cpp); the mode and room-list screens and each game extend it there.
+#include <string>
+#include <vector>
+
+#include "Steps.h"
+
+namespace autopilot {
+
+struct RoadOptions {
+    // A demo account of the development hall (apps/devhall/README.md).
+    std::string account = "demo01";
+    std::string password = "123456";
+    // The account registered once per run (letters and digits, 6 to 32 of them).
+    std::string newAccount;
+    std::string newPassword = "pw123456";
+    // The kind of room to enter: 2000 Fight the Landlord.
+    unsigned kind = 2000;
+};
+
+// A fresh account name for this run ("auto" and digits of the given number).
+std::string newAccountName(unsigned long seed);
+
+std::vector<Step> mainRoad(const RoadOptions& options);
+
+}  // namespace autopilot

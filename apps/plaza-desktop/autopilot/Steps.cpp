@@ -1,0 +1,135 @@
+#include "Steps.h"
+
+#include <memory>
+#include <utility>
+
+namespace autopilot {
+
+namespace {
+
+// More than any edit box of the client holds: clearing a field takes this many backspaces.
+constexpr int kClearingBackspaces = 40;
+
+Outcome waiting() { return {}; }
+Outcome done() { return {Progress::Done, ""}; }
+
+}  // namespace
+
+Step waitShown(std::string title, std::string query, double limitSeconds) {
+    Step step{std::move(title), limitSeconds, query + " to be shown", nullptr};
+    step.poll = [query](AutopilotDriver& driver) {
+        SurfaceRect rect;
+        return driver.find(query, rect) ? done() : waiting();
+    };
+    return step;
+}
+
+Step waitGone(std::string title, std::string query, double limitSeconds) {
+    Step step{std::move(title), limitSeconds, query + " to be gone", nullptr};
+    step.poll = [query](AutopilotDriver& driver) {
+        SurfaceRect rect;
+        return driver.find(query, rect) ? waiting() : done();
+    };
+    return step;
+}
+
+Step waitScene(std::string title, std::string sceneClass, double limitSeconds) {
+    Step step{std::move(title), limitSeconds, "the scene " + sceneClass + " to be shown", nullptr};
+    step.poll = [sceneClass](AutopilotDriver& driver) {
+        return driver.shownScene() == sceneClass ? done() : waiting();
+    };
+    return step;
+}
+
+Step tap(std::string title, std::string query, double limitSeconds) {
+    Step step{std::move(title), limitSeconds, query + " to be shown for a tap", nullptr};
+    step.poll = [query](AutopilotDriver& driver) {
+        SurfaceRect rect;
+        if (!driver.find(query, rect)) return waiting();
+        driver.tap(rect.midX(), rect.midY());
+        return done();
+    };
+    return step;
+}
+
+Step typeInto(std::string title, std::string query, std::string text, double limitSeconds) {
+    Step step{std::move(title), limitSeconds, "the edit box " + query + " to be shown", nullptr};
+    // Tapped in one frame, typed into in the next: the box takes the focus from the tap.
+    auto tapped = std::make_shared<bool>(false);
+    step.poll = [query, text, tapped](AutopilotDriver& driver) {
+        if (!*tapped) {
+            SurfaceRect rect;
+            if (!driver.find(query, rect)) return waiting();
+            driver.tap(rect.midX(), rect.midY());
+            *tapped = true;
+            return waiting();
+        }
+        for (int i = 0; i < kClearingBackspaces; ++i) driver.backspace();
+        driver.type(text);
+        driver.pressReturn();
+        return done();
+    };
+    return step;
+}
+
+Step pressBack(std::string title) {
+    Step step{std::move(title), 1, "the back key", nullptr};
+    step.poll = [](AutopilotDriver& driver) {
+        driver.backKey();
+        return done();
+    };
+    return step;
+}
+
+Step enterRoomOfKind(std::string title, unsigned kind, double limitSeconds) {
+    Step step{std::move(title), limitSeconds, "a room of kind " + std::to_string(kind) + " in the game list", nullptr};
+    step.poll = [kind](AutopilotDriver& driver) {
+        const unsigned serverID = driver.roomOfKind(kind);
+        if (serverID == 0) return waiting();
+        driver.connectServer(serverID);
+        return done();
+    };
+    return step;
+}
+
+Step withPicture(Step step) {
+    step.picture = true;
+    return step;
+}
+
+RoadResult walk(const std::vector<Step>& road, AutopilotDriver& driver, std::FILE* log) {
+    RoadResult result;
+    for (size_t i = 0; i < road.size(); ++i) {
+        const Step& step = road[i];
+        const double start = driver.now();
+        Outcome outcome = step.poll(driver);
+        while (outcome.progress == Progress::Waiting) {
+            if (driver.now() - start > step.limitSeconds) {
+                char limit[32];
+                std::snprintf(limit, sizeof limit, "%g", step.limitSeconds);
+                outcome = {Progress::Failed, std::string("waited ") + limit + " s for " + step.waitsFor};
+                break;
+            }
+            driver.frame();
+            outcome = step.poll(driver);
+        }
+        const double took = driver.now() - start;
+        if (outcome.progress == Progress::Failed) {
+            std::fprintf(log, "autopilot: step %zu/%zu \"%s\" FAILED after %.1f s: %s\n", i + 1, road.size(),
+                         step.title.c_str(), took, outcome.detail.c_str());
+            std::fflush(log);
+            result.failedStep = i + 1;
+            result.failedTitle = step.title;
+            result.reason = outcome.detail;
+            return result;
+        }
+        std::fprintf(log, "autopilot: step %zu/%zu \"%s\" done after %.1f s\n", i + 1, road.size(),
+                     step.title.c_str(), took);
+        std::fflush(log);
+        if (step.picture) driver.picture(step.title);
+    }
+    result.succeeded = true;
+    return result;
+}
+
+}  // namespace autopilot

@@ -1,0 +1,210 @@
+// The autopilot's steps against a small scene of an engine stage: it finds nodes through the
+// read-only scene look-up and acts through the surface's touch and keyboard paths only.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "autopilot/Steps.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SurfaceTouches.h"
+#include "engine/services/KeypadDispatcher.h"
+#include "engine/services/TextInput.h"
+#include "engine/testing/Stage.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItem.h"
+#include "engine/ui/NodeFinder.h"
+#include "engine/ui/Scale9Sprite.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace autopilot;
+
+// Plays the desktop platform layer for the autopilot, as the library's exports do.
+class StageDriver : public AutopilotDriver {
+public:
+    explicit StageDriver(plat::test::Stage& stage) : m_stage(stage) {}
+
+    void frame() override { m_stage.frame(); }
+    double now() const override { return static_cast<double>(m_stage.frameCount()) * m_stage.options().frameDt; }
+    bool find(const std::string& query, SurfaceRect& rect) override {
+        const plat::Node* node = plat::findShownNode(query);
+        if (!node) return false;
+        const plat::Rect r = plat::surfaceRectOf(node);
+        rect = {r.origin.x, r.origin.y, r.size.width, r.size.height};
+        return true;
+    }
+    std::string shownScene() override {
+        const plat::Scene* scene = m_stage.running();
+        return scene && !m_stage.inTransition() ? scene->className() : "";
+    }
+    void tap(float x, float y) override {
+        taps.emplace_back(x, y);
+        plat::SurfaceTouches::getInstance()->began(1, plat::Vec2(x, y));
+        plat::SurfaceTouches::getInstance()->ended(1, plat::Vec2(x, y));
+    }
+    void type(const std::string& utf8) override { plat::TextInputDispatcher::getInstance()->insertText(utf8); }
+    void backspace() override { plat::TextInputDispatcher::getInstance()->deleteBackward(); }
+    void pressReturn() override { plat::TextInputDispatcher::getInstance()->pressReturn(); }
+    void backKey() override { plat::KeypadDispatcher::getInstance()->dispatchBack(); }
+    unsigned roomOfKind(unsigned kind) override { return kind == 2000 ? 7 : 0; }
+    void connectServer(unsigned serverID) override { connected.push_back(serverID); }
+    void picture(const std::string& label) override {
+        pictures.push_back(label);
+        EXPECT_TRUE(m_stage.snapshot(folder.file(label + ".png"))) << label;
+    }
+
+    std::vector<plat::Vec2> taps;
+    std::vector<unsigned> connected;
+    std::vector<std::string> pictures;
+    plat::testing::TempDir folder;
+
+private:
+    plat::test::Stage& m_stage;
+};
+
+// A logon-like scene: a panel with an account box and an OK item, on a surface of half the
+// design size (taps go through the view's scaling).
+class AutopilotTest : public ::testing::Test {
+protected:
+    static plat::test::Stage bootHalfSize() {
+        plat::test::StageOptions options;
+        options.frameSize = plat::Size(720, 450);
+        return plat::test::Stage::boot(options);
+    }
+
+    void SetUp() override {
+        plat::GLView::getInstance()->setDesignResolutionSize(1440, 900, plat::ResolutionPolicy::ExactFit);
+
+        plat::Scene* scene = plat::Scene::create();
+        panel = plat::Node::create();
+        panel->setName("panel");
+        panel->setPosition(plat::Vec2(720, 450));
+        scene->addChild(panel);
+        box = plat::EditBox::create(plat::Size(500, 60), plat::Scale9Sprite::create());
+        box->setName("account");
+        box->setPosition(plat::Vec2(-235, 135));
+        panel->addChild(box);
+        auto* ok = plat::MenuItem::create([this](plat::Ref*) { confirmed.push_back(box->getText()); });
+        ok->setContentSize(plat::Size(200, 80));
+        ok->setName("ok");
+        ok->setPosition(plat::Vec2(237, -90));
+        plat::Menu* menu = plat::Menu::create();
+        menu->setPosition(plat::Vec2());
+        menu->addChild(ok);
+        panel->addChild(menu);
+        plat::Director::getInstance()->runWithScene(scene);
+        m_stage.frame();
+    }
+
+    RoadResult walkLogged(const std::vector<Step>& road) {
+        char* text = nullptr;
+        size_t length = 0;
+        std::FILE* log = open_memstream(&text, &length);
+        const RoadResult result = walk(road, driver, log);
+        std::fclose(log);
+        logged = text;
+        std::free(text);
+        return result;
+    }
+
+    plat::test::Stage m_stage{bootHalfSize()};
+    StageDriver driver{m_stage};
+    plat::Node* panel = nullptr;
+    plat::EditBox* box = nullptr;
+    std::vector<std::string> confirmed;
+    std::string logged;
+};
+
+TEST_F(AutopilotTest, TypesIntoTheBoxAndTapsTheButtonThroughTheSurface) {
+    box->setText("old");
+    const RoadResult result = walkLogged({
+        waitShown("wait for the panel", "name:account", 2),
+        withPicture(typeInto("type the account", "name:account", "demo01", 2)),
+        tap("tap OK", "name:panel > name:ok", 2),
+    });
+    EXPECT_TRUE(result.succeeded) << logged;
+    EXPECT_EQ(result.failedStep, 0u);
+    // What was in the box was cleared first, as a person would.
+    EXPECT_EQ(confirmed, std::vector<std::string>{"demo01"});
+    // The OK item's centre (957, 360) in design points is (478.5, 270) on the half-size surface.
+    ASSERT_EQ(driver.taps.size(), 2u);
+    EXPECT_FLOAT_EQ(driver.taps[1].x, 478.5f);
+    EXPECT_FLOAT_EQ(driver.taps[1].y, 270.0f);
+    EXPECT_EQ(driver.pictures, std::vector<std::string>{"type the account"});
+    EXPECT_GT(std::filesystem::file_size(driver.folder.file("type the account.png")), 0u);
+    for (const char* line : {"step 1/3 \"wait for the panel\" done", "step 2/3 \"type the account\" done",
+                             "step 3/3 \"tap OK\" done"})
+        EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+}
+
+TEST_F(AutopilotTest, AFailingStepStopsTheRoadAndIsNamedWithItsReason) {
+    const double start = driver.now();
+    const RoadResult result = walkLogged({
+        waitShown("wait for the panel", "name:account", 2),
+        tap("tap the missing button", "name:missing", 1.5),
+        tap("tap OK", "name:ok", 2),
+    });
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_EQ(result.failedStep, 2u);
+    EXPECT_EQ(result.failedTitle, "tap the missing button");
+    EXPECT_NE(result.reason.find("name:missing"), std::string::npos) << result.reason;
+    EXPECT_NE(logged.find("step 2/3 \"tap the missing button\" FAILED"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("step 3/3"), std::string::npos) << logged;
+    EXPECT_TRUE(confirmed.empty());
+    // It waited its limit, not much more.
+    EXPECT_GE(driver.now() - start, 1.5);
+    EXPECT_LT(driver.now() - start, 2.0);
+}
+
+TEST_F(AutopilotTest, HiddenNodesAreNotThereForAPerson) {
+    panel->setVisible(false);
+    const RoadResult result = walkLogged({tap("tap OK", "name:ok", 0.5)});
+    EXPECT_EQ(result.failedStep, 1u);
+    EXPECT_TRUE(driver.taps.empty());
+
+    panel->setVisible(true);
+    EXPECT_TRUE(walkLogged({waitGone("no such node", "name:nothing", 0.5), waitScene("the scene", "Scene", 0.5)})
+                    .succeeded)
+        << logged;
+}
+
+TEST_F(AutopilotTest, EntersARoomOfTheKindOnceTheListHoldsOne) {
+    EXPECT_TRUE(walkLogged({enterRoomOfKind("enter a Fight the Landlord room", 2000, 1)}).succeeded);
+    EXPECT_EQ(driver.connected, std::vector<unsigned>{7});
+    const RoadResult missing = walkLogged({enterRoomOfKind("enter a room of kind 1000", 1000, 0.5)});
+    EXPECT_EQ(missing.failedStep, 1u);
+    EXPECT_NE(missing.reason.find("a room of kind 1000"), std::string::npos) << missing.reason;
+}
+
+TEST_F(AutopilotTest, TheBackKeyReachesTheScreensAsTheDevicesDoes) {
+    struct Listener : plat::KeypadDelegate {
+        void keyBackClicked() override { ++backs; }
+        int backs = 0;
+    } listener;
+    plat::KeypadDispatcher::getInstance()->addDelegate(&listener);
+    EXPECT_TRUE(walkLogged({pressBack("leave")}).succeeded);
+    plat::KeypadDispatcher::getInstance()->removeDelegate(&listener);
+    EXPECT_EQ(listener.backs, 1);
+}
+
+TEST(NodeQueries, MalformedQueriesFindNothing) {
+    plat::test::Stage stage = plat::test::Stage::boot();
+    plat::Scene* scene = plat::Scene::create();
+    plat::Node* node = plat::Node::create();
+    node->setTag(3);
+    scene->addChild(node);
+    plat::Director::getInstance()->runWithScene(scene);
+    stage.frame();
+    EXPECT_EQ(plat::findShownNode("tag:3"), node);
+    for (const char* query : {"", "tag:", "tag:3x", "colour:red", "tag:3 > ", "name"})
+        EXPECT_EQ(plat::findShownNode(query), nullptr) << query;
+}
+
+}  // namespace
