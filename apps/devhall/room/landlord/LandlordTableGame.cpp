@@ -436,35 +436,19 @@ void CLandlordTableGame::sendGameScene(uint16_t chair) {
         }
         case GS_DOUBLING: {
             CMD_S_StatusDouble scene{};
-            scene.wLandlordChair = m_wLandlord;
-            scene.dwBaseScore = base;
+            fillDecidedScene(scene, chair);
             scene.cbMultiple = m_cbLandScore;
-            std::copy(m_cbBottom, m_cbBottom + BOTTOM_COUNT, scene.cbBottomCard);
-            std::copy(mine.cards, mine.cards + mine.count, scene.cbHandCardData);
-            for (uint16_t c = 0; c < GAME_PLAYER; ++c) {
-                scene.cbCardCount[c] = m_seats[c].count;
-                scene.cbTrustee[c] = m_seats[c].trustee;
-                scene.cbDoubled[c] = m_seats[c].doubled;
-            }
             scene.cbMayDouble = !mine.doubleAnswered;
             m_frame.sendFrameMessage(chair, 101, &scene, sizeof scene);
             return;
         }
         case GS_PLAYING: {
             CMD_S_StatusPlay scene{};
-            scene.wLandlordChair = m_wLandlord;
+            fillDecidedScene(scene, chair);
             scene.wMultiplier = m_wMultiplier;
-            scene.dwBaseScore = base;
             scene.cbLandScore = m_cbLandScore;
             scene.wTurnChair = m_wTurnChair;
             scene.wCurrentChair = m_wCurrentChair;
-            std::copy(m_cbBottom, m_cbBottom + BOTTOM_COUNT, scene.cbBottomCard);
-            std::copy(mine.cards, mine.cards + mine.count, scene.cbHandCardData);
-            for (uint16_t c = 0; c < GAME_PLAYER; ++c) {
-                scene.cbCardCount[c] = m_seats[c].count;
-                scene.cbDoubled[c] = m_seats[c].doubled;
-                scene.cbTrustee[c] = m_seats[c].trustee;
-            }
             if (!freeLead()) {
                 scene.cbTurnCardCount = m_cbTurnCount;
                 std::copy(m_cbTurnCards, m_cbTurnCards + m_cbTurnCount, scene.cbTurnCardData);

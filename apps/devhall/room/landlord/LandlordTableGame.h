@@ -24,6 +24,7 @@
 // their fellow farmer. A player of the hand who leaves ends it without scores.
 //
 // Threads: as every ITableGame (TableGame.h).
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -84,6 +85,19 @@ private:
     uint8_t highestCall() const;
     bool freeLead() const { return m_wTurnChair == m_wCurrentChair || m_cbTurnCount == 0; }
     int32_t timeLeftMs() const;
+    // What the doubling and the playing scenes share, once the landlord is known.
+    template <class Scene>
+    void fillDecidedScene(Scene& scene, uint16_t chair) const {
+        scene.wLandlordChair = m_wLandlord;
+        scene.dwBaseScore = static_cast<uint32_t>(std::max(0, m_frame.getCellScore()));
+        std::copy(m_cbBottom, m_cbBottom + fightll::BOTTOM_COUNT, scene.cbBottomCard);
+        std::copy(m_seats[chair].cards, m_seats[chair].cards + m_seats[chair].count, scene.cbHandCardData);
+        for (uint16_t c = 0; c < fightll::GAME_PLAYER; ++c) {
+            scene.cbCardCount[c] = m_seats[c].count;
+            scene.cbTrustee[c] = m_seats[c].trustee;
+            scene.cbDoubled[c] = m_seats[c].doubled;
+        }
+    }
 
     ITableFrame& m_frame;
     std::unique_ptr<ILandlordDealSource> m_deals;
