@@ -29,6 +29,8 @@ TEST(LandlordChoice, TheLowestPlayThatBeatsTheTable) {
         bool keepBombs;
         Cards expected;  // empty: a pass
     } cases[] = {
+        {"free lead: a bot keeps its lowest bomb", {0x03, 0x13, 0x23, 0x33, 0x09, 0x19}, {}, true, {0x19, 0x09}},
+        {"free lead: trustee leads the lowest group", {0x03, 0x13, 0x23, 0x33, 0x09}, {}, false, {0x33, 0x23, 0x13, 0x03}},
         {"free lead: the lowest pair whole", {0x05, 0x15, 0x09, 0x4F}, {}, true, {0x15, 0x05}},
         {"single: the lowest higher single", {0x05, 0x09, 0x0B, 0x01}, {0x08}, true, {0x09}},
         {"single: nothing higher is a pass", {0x05, 0x06, 0x07}, {0x08}, true, {}},

@@ -1,6 +1,6 @@
 // The hall's room servers on loopback against the client's packet engine: logon accepted and
 // refused, configuration and users, the queue request seating the player with bots, game
-// option -> status and scene, a round of the test game, a second player joining the table
+// option -> status and scene, a round of the test game, a Landlord hand and its scores, a second player joining the table
 // and leaving, the room closing with its system message, malformed packets and bounds.
 #include "apps/devhall/room/RoomServer.h"
 
@@ -581,8 +581,8 @@ TEST_F(RoomServerTest, SecondPlayerTakesABotsChairAndLeavingFreesIt) {
     // table with a table message, the chair is free and announced.
     ASSERT_TRUE(first.send(MDM_GF_FRAME, SUB_GF_USER_READY));
     ASSERT_TRUE(second.send(MDM_GF_FRAME, SUB_GF_USER_READY));
-    ASSERT_GE(first.waitFor(MDM_GF_GAME, SUB_S_TEST_DEAL), 0);
-    ASSERT_GE(second.waitFor(MDM_GF_GAME, SUB_S_TEST_DEAL), 0);
+    ASSERT_GE(first.waitFor(MDM_GF_GAME, fightll::SUB_S_SEND_CARD), 0);
+    ASSERT_GE(second.waitFor(MDM_GF_GAME, fightll::SUB_S_SEND_CARD), 0);
     secondClient.reset();  // the connection drops
     EXPECT_TRUE(first.waitStatus(kDemo02, US_NULL));
     const int message = first.waitFor(MDM_GF_FRAME, SUB_GF_SYSTEM_MESSAGE);
@@ -590,7 +590,7 @@ TEST_F(RoomServerTest, SecondPlayerTakesABotsChairAndLeavingFreesIt) {
     EXPECT_EQ(SMT_TABLE, +(recordOf<CMD_CM_SystemMessage>(first.read(message).body).wType));
     EXPECT_FALSE(utf16Text(first.read(message).body, sizeof(CMD_CM_SystemMessage)).empty());
     EXPECT_TRUE(first.waitStatusCount(kDemo01, US_SIT, 2));
-    EXPECT_EQ(-1, first.waitFor(MDM_GF_GAME, SUB_S_TEST_RESULT, 50));
+    EXPECT_EQ(-1, first.waitFor(MDM_GF_GAME, fightll::SUB_S_GAME_END, 50));
     ASSERT_TRUE(devhalltest::pumpUntil([&] { return room.userCount() == 2; }));
 
     // The first player stands up: the table closes, its bot leaves the room.
@@ -641,7 +641,7 @@ TEST_F(RoomServerTest, ClosingTheRoomSendsTheTableAndSystemMessagesThenCloses) {
     ASSERT_TRUE(seated.send(MDM_GR_USER, SUB_GR_USER_QUEUE_REQ));
     ASSERT_TRUE(devhalltest::pumpUntil([&] { return seated.seatedAt(0).size() == 3; }));
     ASSERT_TRUE(seated.send(MDM_GF_FRAME, SUB_GF_USER_READY));
-    ASSERT_GE(seated.waitFor(MDM_GF_GAME, SUB_S_TEST_DEAL), 0);
+    ASSERT_GE(seated.waitFor(MDM_GF_GAME, fightll::SUB_S_SEND_CARD), 0);
     RoomClient free;
     ASSERT_TRUE(free.logonAndWait(room.port(), kDemo02));
     RoomClient silent;  // connected, never logged on: gets nothing, is closed

@@ -47,7 +47,17 @@ std::vector<uint8_t> landlordLowestPlay(const uint8_t hand[], uint8_t handCount,
                                    : rules().CompareCard(sortedTurn, play.data(), tc, static_cast<uint8_t>(play.size()));
         if (!beats) play.clear();
         const bool needed = play.size() == handCount;
-        if (tc > 0 && keepBombs && isBombType(type) && !needed) play.clear();
+        if (keepBombs && isBombType(type) && !needed) {
+            play.clear();
+            if (tc == 0) {
+                // A free lead keeps the bomb too: the lowest group of the other cards.
+                uint8_t rest[CGameLogic_LL::MAX_COUNT];
+                std::copy(hand, hand + handCount, rest);
+                if (rules().RemoveCard(found.cbResultCard, found.cbCardCount, rest, handCount)) {
+                    return landlordLowestPlay(rest, static_cast<uint8_t>(handCount - found.cbCardCount), nullptr, 0, true);
+                }
+            }
+        }
     }
     if (play.empty() && tc == 0) {
         // A free lead is never passed: the lowest card is always a play.

@@ -13,7 +13,7 @@ uint8_t landlordBotCall(const uint8_t cards[], uint8_t count, uint8_t highest);
 
 // The lowest play of the hand that beats the turn (turnCount 0: a free lead, the lowest
 // group), or nothing (a pass; never on a free lead). keepBombs: a bomb or the rocket is
-// played only when it empties the hand.
+// played only when it empties the hand (a free lead then takes the lowest other group).
 std::vector<uint8_t> landlordLowestPlay(const uint8_t hand[], uint8_t handCount, const uint8_t turn[],
                                         uint8_t turnCount, bool keepBombs);
 
