@@ -11,6 +11,7 @@
 #include <set>
 
 #include "Game/JWFightLL/CMD_FightLL.h"
+#include "plaza_services/GameKinds.h"
 #include "RecordingTableFrame.h"
 
 using namespace devhall;
@@ -417,6 +418,14 @@ TEST_F(LandlordTableTest, ScenesOfEveryStatus) {
     EXPECT_EQ(PHASE_PLAYING, playing.cbPhase);
     EXPECT_GT(playing.nTimeLeftMs, 0);
     EXPECT_LE(playing.nTimeLeftMs, 1234);
+}
+
+TEST_F(LandlordTableTest, AHandNeedsAllThreeChairs) {
+    EXPECT_EQ(3, +tableShapeOf(KIND_FIGHT_LL).minPlayers);
+    game.onGameStart({0, 2});
+    EXPECT_EQ(1u, frame.dismissed.size());
+    EXPECT_TRUE(frame.of(SUB_S_SEND_CARD).empty());
+    EXPECT_EQ(GS_FREE, frame.status);
 }
 
 TEST_F(LandlordTableTest, APlayerLeavingEndsTheHandWithoutScores) {

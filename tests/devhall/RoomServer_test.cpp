@@ -727,8 +727,13 @@ TEST_F(RoomServerTest, MalformedOrUnknownPacketsCloseOnlyTheirConnection) {
         raw.write(Bytes{0x05, 0x00, 0x03, 0x00, 0xde, 0xad, 0xbe, 0xef, 1, 2, 3, 4});
         EXPECT_TRUE(raw.waitClosed());
     }
-    // The bystander still plays.
+    // The bystander still plays. The player who came and went took a bot's chair, and a hand
+    // needs three: the bystander stands up and queues again for a table with two bots.
     EXPECT_EQ(0, bystander.shuts());
+    ASSERT_TRUE(bystander.send(MDM_GR_USER, SUB_GR_USER_STANDUP_REQ));
+    ASSERT_TRUE(bystander.waitStatus(kDemo02, US_FREE));
+    ASSERT_TRUE(bystander.send(MDM_GR_USER, SUB_GR_USER_QUEUE_REQ));
+    ASSERT_TRUE(bystander.waitStatusCount(kDemo02, US_SIT, 2));
     ASSERT_TRUE(bystander.send(MDM_GF_FRAME, SUB_GF_USER_READY));
     ASSERT_GE(bystander.waitFor(MDM_GF_GAME, fightll::SUB_S_SEND_CARD), 0);
     EXPECT_GE(bystander.waitFor(MDM_GF_GAME, fightll::SUB_S_GAME_END, 10000), 0);

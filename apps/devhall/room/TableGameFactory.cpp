@@ -20,6 +20,7 @@ TableShape tableShapeOf(uint16_t kindID) {
         case KIND_FIGHT_LL:
             shape.chairCount = 3;
             shape.botCount = 2;
+            shape.minPlayers = 3;  // a hand needs all three chairs
             break;
         case KIND_ZHAJINHUA:
         case KIND_HKFIVE:

@@ -26,7 +26,10 @@ CLandlordTableGame::CLandlordTableGame(ITableFrame& frame, std::unique_ptr<ILand
 // --- the hand's course ----------------------------------------------------------------------------
 
 void CLandlordTableGame::onGameStart(const std::vector<uint16_t>& chairs) {
-    (void)chairs;  // the shape seats three; a round needs all of them
+    if (chairs.size() != GAME_PLAYER) {
+        m_frame.dismissRound(kNeedsThree);  // the shape asks for three; never deal to an empty chair
+        return;
+    }
     for (Seat& seat : m_seats) seat.trustee = false;
     deal();
 }

@@ -54,6 +54,7 @@ public:
     static constexpr int kTurnTimer = 1;
     static constexpr int kTrusteeDelayMs = 1000;  // a chair in trustee moves after this
     static constexpr char kHandLeft[] = "A player left the table; the hand ends without scores.";
+    static constexpr char kNeedsThree[] = "Fight the Landlord needs three players at the table.";
 
 private:
     struct Seat {
