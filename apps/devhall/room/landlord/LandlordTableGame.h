@@ -16,8 +16,8 @@
 // multiple (x2 when he doubled); the landlord wins or pays both stakes, so the scores sum
 // to zero. A loser pays at most what he carries.
 //
-// Turns run on the room's turn time; a chair that lets it pass is put in trustee and moved
-// for. A chair in trustee (its own request or a timed-out turn) is moved for after a short
+// Turns run on the room's turn time; a player who lets a playing turn pass is put in trustee
+// (a calling turn passes, a doubling turn does not double). A chair in trustee (its own request or a timed-out turn) is moved for after a short
 // delay: it passes the call, does not double, and plays the lowest play that beats the table
 // (or passes). Bots call by the strength of their hand and play the lowest play that beats
 // an opponent, keeping their bombs unless the hand would otherwise be lost; they never beat
