@@ -380,6 +380,8 @@ TEST_F(LandlordTableTest, ScenesOfEveryStatus) {
     game.sendGameScene(0);
     ASSERT_EQ(sizeof(CMD_S_StatusFree), frame.sent.back().body.size());
     EXPECT_EQ(10u, as<CMD_S_StatusFree>(frame.sent.back().body).dwBaseScore);
+    EXPECT_EQ(0, +as<CMD_S_StatusFree>(frame.sent.back().body).cbTrial);
+    frame.trial = true;  // every scene of a trial room says so
 
     deals.push_back(standardDeal(1));
     start();
@@ -391,6 +393,7 @@ TEST_F(LandlordTableTest, ScenesOfEveryStatus) {
     EXPECT_EQ(2, +calling.cbHighestScore);
     EXPECT_EQ(2, +calling.wCurrentChair);
     EXPECT_EQ(2, +calling.cbCallScore[1]);
+    EXPECT_EQ(1, +calling.cbTrial);
     EXPECT_EQ(0x03, +calling.cbHandCardData[16]);  // the lowest of chair 0's sorted hand
     call(2, 3);
     frame.sent.clear();
@@ -400,6 +403,7 @@ TEST_F(LandlordTableTest, ScenesOfEveryStatus) {
     EXPECT_EQ(2, +doubling.wLandlordChair);
     EXPECT_EQ(20, +doubling.cbCardCount[2]);
     EXPECT_EQ(0, +doubling.cbMayDouble);  // the landlord
+    EXPECT_EQ(1, +doubling.cbTrial);
     frame.sent.clear();
     game.sendGameScene(0);
     EXPECT_EQ(1, +as<CMD_S_StatusDouble>(frame.sent.back().body).cbMayDouble);
@@ -416,6 +420,7 @@ TEST_F(LandlordTableTest, ScenesOfEveryStatus) {
     EXPECT_EQ(hand.back(), playing.cbTurnCardData[0]);
     EXPECT_EQ(19, +playing.cbCardCount[2]);
     EXPECT_EQ(PHASE_PLAYING, playing.cbPhase);
+    EXPECT_EQ(1, +playing.cbTrial);
     EXPECT_GT(playing.nTimeLeftMs, 0);
     EXPECT_LE(playing.nTimeLeftMs, 1234);
 }

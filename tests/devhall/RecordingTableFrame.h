@@ -55,6 +55,7 @@ public:
     void setTimer(int timerID, int delayMs) override { timers[timerID] = delayMs; }
     void killTimer(int timerID) override { timers.erase(timerID); }
     int getTurnTimeoutMs() const override { return 1234; }
+    bool isTrialRoom() const override { return trial; }
     uint32_t random(uint32_t bound) override {
         const uint32_t value = numbers.empty() ? 0 : numbers.front();
         if (!numbers.empty()) numbers.pop_front();
@@ -70,6 +71,7 @@ public:
     }
 
     int32_t cell = 10;
+    bool trial = false;
     std::vector<int64_t> scores;
     std::vector<bool> bots;
     std::deque<uint32_t> numbers;  // random() answers in turn

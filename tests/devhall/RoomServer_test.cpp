@@ -411,6 +411,7 @@ TEST_F(RoomServerTest, QueueRequestSeatsThePlayerWithBotsAnnouncedLikeAnyone) {
     ASSERT_EQ(sizeof(fightll::CMD_S_StatusFree), client.read(scene).body.size());
     const auto record = recordOf<fightll::CMD_S_StatusFree>(client.read(scene).body);
     EXPECT_EQ(1u, +record.dwBaseScore);
+    EXPECT_EQ(1, +record.cbTrial);  // the trial room
 
     // A second queue request while seated changes nothing.
     ASSERT_TRUE(client.send(MDM_GR_USER, SUB_GR_USER_QUEUE_REQ));

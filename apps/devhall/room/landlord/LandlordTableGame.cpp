@@ -434,6 +434,7 @@ void CLandlordTableGame::sendGameScene(uint16_t chair) {
                 scene.cbTrustee[c] = m_seats[c].trustee;
             }
             std::copy(mine.cards, mine.cards + mine.count, scene.cbHandCardData);
+            scene.cbTrial = m_frame.isTrialRoom() ? 1 : 0;
             m_frame.sendFrameMessage(chair, 101, &scene, sizeof scene);
             return;
         }
@@ -442,6 +443,7 @@ void CLandlordTableGame::sendGameScene(uint16_t chair) {
             fillDecidedScene(scene, chair);
             scene.cbMultiple = m_cbLandScore;
             scene.cbMayDouble = !mine.doubleAnswered;
+            scene.cbTrial = m_frame.isTrialRoom() ? 1 : 0;
             m_frame.sendFrameMessage(chair, 101, &scene, sizeof scene);
             return;
         }
@@ -458,12 +460,14 @@ void CLandlordTableGame::sendGameScene(uint16_t chair) {
             }
             scene.nTimeLeftMs = timeLeftMs();
             scene.cbPhase = PHASE_PLAYING;
+            scene.cbTrial = m_frame.isTrialRoom() ? 1 : 0;
             m_frame.sendFrameMessage(chair, 101, &scene, sizeof scene);
             return;
         }
         default: {
             CMD_S_StatusFree scene{};
             scene.dwBaseScore = base;
+            scene.cbTrial = m_frame.isTrialRoom() ? 1 : 0;
             m_frame.sendFrameMessage(chair, 101, &scene, sizeof scene);
             return;
         }
