@@ -1,6 +1,6 @@
 // The hall's room servers on loopback against the client's packet engine: logon accepted and
 // refused, configuration and users, the queue request seating the player with bots, game
-// option -> status and scene, a round of the test game, a second player joining the table
+// option -> status and scene, a round of the test game, a Landlord hand and its scores, a second player joining the table
 // and leaving, the room closing with its system message, malformed packets and bounds.
 #include "apps/devhall/room/RoomServer.h"
 
@@ -21,6 +21,7 @@
 #include "HallTestSupport.h"
 #include "apps/devhall/room/RoomTexts.h"
 #include "apps/devhall/room/TestTableGame.h"
+#include "Game/JWFightLL/CMD_FightLL.h"
 #include "engine/base/Log.h"
 #include "net/TextConvert.h"
 #include "room/CMD_GameServer.h"
@@ -34,6 +35,8 @@ namespace {
 constexpr uint16_t kTrialLandlord = 7;   // kind 2000, trial, cell 1: three chairs
 constexpr uint16_t kNoviceLandlord = 8;  // kind 2000, cell 100, enter from 1000
 constexpr uint16_t kTrialBaccarat = 1;   // kind 1000: one table of 100 chairs
+constexpr uint16_t kTrialNiuNiu = 16;    // kind 2003 (the test game), trial: four chairs
+constexpr uint16_t kNoviceNiuNiu = 17;   // kind 2003 (the test game), cell 100, enter from 1000
 
 CMD_GR_LogonUserID logonRecord(uint32_t userID, const std::string& digestText) {
     CMD_GR_LogonUserID logon{};
@@ -397,7 +400,7 @@ TEST_F(RoomServerTest, QueueRequestSeatsThePlayerWithBotsAnnouncedLikeAnyone) {
     EXPECT_EQ(4u, room.userCount());
     EXPECT_EQ(4u, m_context.online.get(kTrialLandlord));
 
-    // The game option gets the game status and the test game's scene.
+    // The game option gets the game status and the Landlord table's free scene.
     ASSERT_TRUE(client.send(MDM_GF_FRAME, SUB_GF_GAME_OPTION, CMD_GF_GameOption{0}));
     const int status = client.waitFor(MDM_GF_FRAME, SUB_GF_GAME_STATUS);
     const int scene = client.waitFor(MDM_GF_FRAME, SUB_GF_GAME_SCENE);
@@ -405,11 +408,10 @@ TEST_F(RoomServerTest, QueueRequestSeatsThePlayerWithBotsAnnouncedLikeAnyone) {
     ASSERT_GT(scene, status);
     ASSERT_EQ(sizeof(CMD_GF_GameStatus), client.read(status).body.size());
     EXPECT_EQ(GAME_STATUS_FREE, +(recordOf<CMD_GF_GameStatus>(client.read(status).body).cbGameStatus));
-    ASSERT_EQ(sizeof(CMD_S_TestScene), client.read(scene).body.size());
-    const auto record = recordOf<CMD_S_TestScene>(client.read(scene).body);
-    EXPECT_EQ(3, +record.wChairCount);
-    EXPECT_EQ(1, +record.lCellScore);
-    EXPECT_EQ(0u, +record.dwRound);
+    ASSERT_EQ(sizeof(fightll::CMD_S_StatusFree), client.read(scene).body.size());
+    const auto record = recordOf<fightll::CMD_S_StatusFree>(client.read(scene).body);
+    EXPECT_EQ(1u, +record.dwBaseScore);
+    EXPECT_EQ(1, +record.cbTrial);  // the trial room
 
     // A second queue request while seated changes nothing.
     ASSERT_TRUE(client.send(MDM_GR_USER, SUB_GR_USER_QUEUE_REQ));
@@ -421,13 +423,13 @@ TEST_F(RoomServerTest, QueueRequestSeatsThePlayerWithBotsAnnouncedLikeAnyone) {
 }
 
 TEST_F(RoomServerTest, ARoundOfTheTestGameChangesTheStoredScore) {
-    CRoomServer& room = startRoom(kNoviceLandlord);
+    CRoomServer& room = startRoom(kNoviceNiuNiu);
     RoomClient client;
     ASSERT_TRUE(client.logonAndWait(room.port(), kDemo01));
     ASSERT_TRUE(client.send(MDM_GR_USER, SUB_GR_USER_QUEUE_REQ));
-    ASSERT_TRUE(devhalltest::pumpUntil([&] { return client.seatedAt(0).size() == 3; }));
+    ASSERT_TRUE(devhalltest::pumpUntil([&] { return client.seatedAt(0).size() == 4; }));
     const std::vector<uint32_t> seated = client.seatedAt(0);
-    for (uint32_t bot : {seated[1], seated[2]}) ASSERT_TRUE(client.waitStatus(bot, US_READY));
+    for (uint32_t bot : {seated[1], seated[2], seated[3]}) ASSERT_TRUE(client.waitStatus(bot, US_READY));
 
     ASSERT_TRUE(client.send(MDM_GF_FRAME, SUB_GF_USER_READY));
     for (uint32_t user : seated) ASSERT_TRUE(client.waitStatus(user, US_PLAYING));
@@ -452,17 +454,17 @@ TEST_F(RoomServerTest, ARoundOfTheTestGameChangesTheStoredScore) {
     ASSERT_TRUE(client.playDealt());
     const ClientSink::Read* result = client.waitRead(MDM_GF_GAME, SUB_S_TEST_RESULT, [](const Bytes&) { return true; });
     ASSERT_NE(nullptr, result);
-    EXPECT_EQ(3u, client.all(MDM_GF_GAME, SUB_S_TEST_PLAYED).size());
-    ASSERT_EQ(sizeof(CMD_S_TestResult) + 3 * sizeof(tagTestResultEntry), result->body.size());
+    EXPECT_EQ(4u, client.all(MDM_GF_GAME, SUB_S_TEST_PLAYED).size());
+    ASSERT_EQ(sizeof(CMD_S_TestResult) + 4 * sizeof(tagTestResultEntry), result->body.size());
     int64_t sum = 0;
     int64_t mine = 0;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         const auto entry = recordOf<tagTestResultEntry>(result->body, sizeof(CMD_S_TestResult) + i * sizeof(tagTestResultEntry));
         sum += entry.lScoreChange;
         if (entry.wChairID == 0) mine = entry.lScoreChange;
     }
     EXPECT_EQ(0, sum);
-    EXPECT_TRUE(mine == -100 || mine == 200) << mine;
+    EXPECT_TRUE(mine == -100 || mine == 300) << mine;
 
     // Scores go to everyone, the chairs are seated again, the store holds the new score.
     const ClientSink::Read* score = client.waitRead(MDM_GR_USER, SUB_GR_USER_SCORE, [](const Bytes& body) {
@@ -474,20 +476,20 @@ TEST_F(RoomServerTest, ARoundOfTheTestGameChangesTheStoredScore) {
     EXPECT_EQ(mine > 0 ? 1u : 0u, +myScore.dwWinCount);
     EXPECT_EQ(mine < 0 ? 1u : 0u, +myScore.dwLostCount);
     EXPECT_EQ(500000 + mine, storedScore(kDemo01));
-    ASSERT_TRUE(devhalltest::pumpUntil([&] { return client.all(MDM_GR_USER, SUB_GR_USER_SCORE).size() == 3; }));
+    ASSERT_TRUE(devhalltest::pumpUntil([&] { return client.all(MDM_GR_USER, SUB_GR_USER_SCORE).size() == 4; }));
     EXPECT_TRUE(client.waitStatusCount(kDemo01, US_SIT, 2));
     // The bots are ready for the next round; it starts when the player is.
-    for (uint32_t bot : {seated[1], seated[2]}) ASSERT_TRUE(client.waitStatusCount(bot, US_READY, 2));
+    for (uint32_t bot : {seated[1], seated[2], seated[3]}) ASSERT_TRUE(client.waitStatusCount(bot, US_READY, 2));
     ASSERT_TRUE(client.send(MDM_GF_FRAME, SUB_GF_USER_READY));
     ASSERT_TRUE(devhalltest::pumpUntil([&] { return client.all(MDM_GF_GAME, SUB_S_TEST_DEAL).size() == 2; }));
 }
 
 TEST_F(RoomServerTest, TrialRoomsLeaveTheStoreAlone) {
-    CRoomServer& room = startRoom(kTrialLandlord);
+    CRoomServer& room = startRoom(kTrialNiuNiu);
     RoomClient client;
     ASSERT_TRUE(client.logonAndWait(room.port(), kDemo01));
     ASSERT_TRUE(client.send(MDM_GR_USER, SUB_GR_USER_QUEUE_REQ));
-    ASSERT_TRUE(devhalltest::pumpUntil([&] { return client.seatedAt(0).size() == 3; }));
+    ASSERT_TRUE(devhalltest::pumpUntil([&] { return client.seatedAt(0).size() == 4; }));
     ASSERT_TRUE(client.send(MDM_GF_FRAME, SUB_GF_USER_READY));
     ASSERT_GE(client.waitFor(MDM_GF_GAME, SUB_S_TEST_DEAL), 0);
     ASSERT_TRUE(client.playDealt());
@@ -496,8 +498,45 @@ TEST_F(RoomServerTest, TrialRoomsLeaveTheStoreAlone) {
     EXPECT_EQ(500000, storedScore(kDemo01));
 }
 
+// A whole Landlord hand with two bots; the player's turns time out and are played for him.
+// His score of the game end is what the room reports and, outside trial rooms, what the
+// store keeps.
+TEST_F(RoomServerTest, ALandlordHandsScoresReachTheStoreOnlyInNormalRooms) {
+    struct Case {
+        const char* name;
+        uint16_t serverID;
+        bool stored;
+    } cases[] = {{"novice", kNoviceLandlord, true}, {"trial", kTrialLandlord, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRoomServer& room = startRoom(c.serverID, [](HallRoom&, CRoomServer::Options& options) {
+            options.room.turnTimeoutMs = 30;
+        });
+        RoomClient client;
+        ASSERT_TRUE(client.logonAndWait(room.port(), kDemo01));
+        const int64_t before = storedScore(kDemo01);
+        ASSERT_TRUE(client.send(MDM_GR_USER, SUB_GR_USER_QUEUE_REQ));
+        ASSERT_TRUE(client.send(MDM_GF_FRAME, SUB_GF_USER_READY));
+        ASSERT_GE(client.waitFor(MDM_GF_GAME, fightll::SUB_S_SEND_CARD), 0);
+        const int end = client.waitFor(MDM_GF_GAME, fightll::SUB_S_GAME_END, 10000);
+        ASSERT_GE(end, 0);
+        ASSERT_EQ(sizeof(fightll::CMD_S_GameEnd), client.read(end).body.size());
+        const auto result = recordOf<fightll::CMD_S_GameEnd>(client.read(end).body);
+        EXPECT_EQ(0, result.lGameScore[0] + result.lGameScore[1] + result.lGameScore[2]);
+        const int32_t mine = result.lGameScore[0];
+        EXPECT_NE(0, mine);
+        const ClientSink::Read* score = client.waitRead(MDM_GR_USER, SUB_GR_USER_SCORE, [](const Bytes& body) {
+            return recordOf<CMD_GR_UserScore>(body).dwUserID == kDemo01;
+        });
+        ASSERT_NE(nullptr, score);
+        EXPECT_EQ(before + mine, +recordOf<CMD_GR_UserScore>(score->body).UserScore.lScore);
+        EXPECT_EQ(c.stored ? before + mine : before, storedScore(kDemo01));
+        m_servers.clear();
+    }
+}
+
 TEST_F(RoomServerTest, APlayerWhoDoesNotPlayIsPlayedForAfterTheTurnTime) {
-    CRoomServer& room = startRoom(kTrialLandlord, [](HallRoom&, CRoomServer::Options& options) {
+    CRoomServer& room = startRoom(kTrialNiuNiu, [](HallRoom&, CRoomServer::Options& options) {
         options.room.turnTimeoutMs = 50;
     });
     RoomClient client;
@@ -543,8 +582,8 @@ TEST_F(RoomServerTest, SecondPlayerTakesABotsChairAndLeavingFreesIt) {
     // table with a table message, the chair is free and announced.
     ASSERT_TRUE(first.send(MDM_GF_FRAME, SUB_GF_USER_READY));
     ASSERT_TRUE(second.send(MDM_GF_FRAME, SUB_GF_USER_READY));
-    ASSERT_GE(first.waitFor(MDM_GF_GAME, SUB_S_TEST_DEAL), 0);
-    ASSERT_GE(second.waitFor(MDM_GF_GAME, SUB_S_TEST_DEAL), 0);
+    ASSERT_GE(first.waitFor(MDM_GF_GAME, fightll::SUB_S_SEND_CARD), 0);
+    ASSERT_GE(second.waitFor(MDM_GF_GAME, fightll::SUB_S_SEND_CARD), 0);
     secondClient.reset();  // the connection drops
     EXPECT_TRUE(first.waitStatus(kDemo02, US_NULL));
     const int message = first.waitFor(MDM_GF_FRAME, SUB_GF_SYSTEM_MESSAGE);
@@ -552,7 +591,7 @@ TEST_F(RoomServerTest, SecondPlayerTakesABotsChairAndLeavingFreesIt) {
     EXPECT_EQ(SMT_TABLE, +(recordOf<CMD_CM_SystemMessage>(first.read(message).body).wType));
     EXPECT_FALSE(utf16Text(first.read(message).body, sizeof(CMD_CM_SystemMessage)).empty());
     EXPECT_TRUE(first.waitStatusCount(kDemo01, US_SIT, 2));
-    EXPECT_EQ(-1, first.waitFor(MDM_GF_GAME, SUB_S_TEST_RESULT, 50));
+    EXPECT_EQ(-1, first.waitFor(MDM_GF_GAME, fightll::SUB_S_GAME_END, 50));
     ASSERT_TRUE(devhalltest::pumpUntil([&] { return room.userCount() == 2; }));
 
     // The first player stands up: the table closes, its bot leaves the room.
@@ -603,7 +642,7 @@ TEST_F(RoomServerTest, ClosingTheRoomSendsTheTableAndSystemMessagesThenCloses) {
     ASSERT_TRUE(seated.send(MDM_GR_USER, SUB_GR_USER_QUEUE_REQ));
     ASSERT_TRUE(devhalltest::pumpUntil([&] { return seated.seatedAt(0).size() == 3; }));
     ASSERT_TRUE(seated.send(MDM_GF_FRAME, SUB_GF_USER_READY));
-    ASSERT_GE(seated.waitFor(MDM_GF_GAME, SUB_S_TEST_DEAL), 0);
+    ASSERT_GE(seated.waitFor(MDM_GF_GAME, fightll::SUB_S_SEND_CARD), 0);
     RoomClient free;
     ASSERT_TRUE(free.logonAndWait(room.port(), kDemo02));
     RoomClient silent;  // connected, never logged on: gets nothing, is closed
@@ -632,7 +671,9 @@ TEST_F(RoomServerTest, ClosingTheRoomSendsTheTableAndSystemMessagesThenCloses) {
 }
 
 TEST_F(RoomServerTest, MalformedOrUnknownPacketsCloseOnlyTheirConnection) {
-    CRoomServer& room = startRoom(kTrialLandlord);
+    CRoomServer& room = startRoom(kTrialLandlord, [](HallRoom&, CRoomServer::Options& options) {
+        options.room.turnTimeoutMs = 30;  // the bystander's hand is played for him
+    });
     RoomClient bystander;
     ASSERT_TRUE(bystander.logonAndWait(room.port(), kDemo02));
     ASSERT_TRUE(bystander.send(MDM_GR_USER, SUB_GR_USER_QUEUE_REQ));
@@ -687,12 +728,16 @@ TEST_F(RoomServerTest, MalformedOrUnknownPacketsCloseOnlyTheirConnection) {
         raw.write(Bytes{0x05, 0x00, 0x03, 0x00, 0xde, 0xad, 0xbe, 0xef, 1, 2, 3, 4});
         EXPECT_TRUE(raw.waitClosed());
     }
-    // The bystander still plays.
+    // The bystander still plays. The player who came and went took a bot's chair, and a hand
+    // needs three: the bystander stands up and queues again for a table with two bots.
     EXPECT_EQ(0, bystander.shuts());
+    ASSERT_TRUE(bystander.send(MDM_GR_USER, SUB_GR_USER_STANDUP_REQ));
+    ASSERT_TRUE(bystander.waitStatus(kDemo02, US_FREE));
+    ASSERT_TRUE(bystander.send(MDM_GR_USER, SUB_GR_USER_QUEUE_REQ));
+    ASSERT_TRUE(bystander.waitStatusCount(kDemo02, US_SIT, 2));
     ASSERT_TRUE(bystander.send(MDM_GF_FRAME, SUB_GF_USER_READY));
-    ASSERT_GE(bystander.waitFor(MDM_GF_GAME, SUB_S_TEST_DEAL), 0);
-    ASSERT_TRUE(bystander.playDealt());
-    EXPECT_GE(bystander.waitFor(MDM_GF_GAME, SUB_S_TEST_RESULT), 0);
+    ASSERT_GE(bystander.waitFor(MDM_GF_GAME, fightll::SUB_S_SEND_CARD), 0);
+    EXPECT_GE(bystander.waitFor(MDM_GF_GAME, fightll::SUB_S_GAME_END, 10000), 0);
 }
 
 TEST_F(RoomServerTest, ConnectionsAreBoundedAndSilentOnesClosed) {

@@ -326,4 +326,6 @@ uint32_t CRoomTable::random(uint32_t bound) { return m_room.random(bound); }
 
 int CRoomTable::getTurnTimeoutMs() const { return m_room.settings().turnTimeoutMs; }
 
+bool CRoomTable::isTrialRoom() const { return m_room.isTrial(); }
+
 }  // namespace devhall

@@ -72,6 +72,7 @@ public:
     void killTimer(int timerID) override;
     uint32_t random(uint32_t bound) override;
     int getTurnTimeoutMs() const override;
+    bool isTrialRoom() const override;
 
 private:
     RoomUser* userInChair(uint16_t chair) const;

@@ -76,6 +76,8 @@ public:
     // How long a game waits for a player's move before it moves for the player (the room's
     // setting).
     virtual int getTurnTimeoutMs() const = 0;
+    // True in a trial room (the store keeps no scores), for games whose clients show it.
+    virtual bool isTrialRoom() const { return false; }
 };
 
 class ITableGame {

@@ -3,6 +3,7 @@
 #include "apps/devhall/room/TableGame.h"
 #include "plaza_services/GameKinds.h"
 #include "apps/devhall/room/TestTableGame.h"
+#include "apps/devhall/room/landlord/LandlordTableGame.h"
 
 namespace devhall {
 
@@ -19,6 +20,7 @@ TableShape tableShapeOf(uint16_t kindID) {
         case KIND_FIGHT_LL:
             shape.chairCount = 3;
             shape.botCount = 2;
+            shape.minPlayers = 3;  // a hand needs all three chairs
             break;
         case KIND_ZHAJINHUA:
         case KIND_HKFIVE:
@@ -46,6 +48,7 @@ TableShape tableShapeOf(uint16_t kindID) {
 std::unique_ptr<ITableGame> createTableGame(uint16_t kindID, ITableFrame& frame) {
     switch (kindID) {
         // case <kind>: return std::make_unique<C<Game>TableGame>(frame);
+        case KIND_FIGHT_LL: return std::make_unique<CLandlordTableGame>(frame);
         default:
             return std::make_unique<CTestTableGame>(frame);
     }
