@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ServerSceneStage.h"
+#include "tests/support/ServerSceneStage.h"
 #include "engine/ui/Sprite.h"
 #include "game_base/IBaseClientDlg.h"
 #include "game_base/StringData.h"

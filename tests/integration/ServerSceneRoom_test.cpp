@@ -1,0 +1,83 @@
+// The server scene against a room of the development hall: entered through the hub's
+// connect-server notice as the host does, seated by the automatic join, and left by the back
+// button, by a lost link, or by a scene change while the kernel holds the connection.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "RoomTestSupport.h"
+#include "engine/ui/Sprite.h"
+#include "plaza_services/GameKinds.h"
+#include "tests/support/ServerSceneStage.h"
+
+namespace {
+
+using serverscene_test::ServerSceneStage;
+
+constexpr uint16_t kFightLLNovice = 8;  // kind 2000, cell 100, enter from 1000
+
+class ServerSceneRoomTest : public roominteg::RoomFixture {
+protected:
+    void SetUp() override {
+        RoomFixture::SetUp();
+        hall = std::make_unique<ServerSceneStage>();
+        ASSERT_NE(startRoom(kFightLLNovice), nullptr);
+        CParameterGlobal::shared()->SetCurrentGameKey(serverscene_test::gameKeyOf(KIND_FIGHT_LL));
+    }
+    void TearDown() override {
+        hall.reset();
+        RoomFixture::TearDown();
+    }
+
+    static CClientKernel* kernel() { return dynamic_cast<CClientKernel*>(IClientKernel::get()); }
+    // The kernel configured for the player's table: the player is seated.
+    static bool seatedAtTable() {
+        CClientKernel* k = kernel();
+        return k && k->IsConfigured() && k->GetUserAttribute().wTableID != INVALID_TABLE &&
+               k->GetMeUserItem() != nullptr;
+    }
+    bool enterAndSit() {
+        if (!hall->enter(kFightLLNovice)) return false;
+        return hall->pumpUntil(seatedAtTable);
+    }
+
+    std::unique_ptr<ServerSceneStage> hall;
+};
+
+TEST_F(ServerSceneRoomTest, EntersARoomOfFightTheLandlordIsSeatedAndLeavesByTheBackButton) {
+    ASSERT_TRUE(enterAndSit());
+    EXPECT_TRUE(hall->stage().log().contains("ServerScene: seated"));
+    EXPECT_EQ(hall->runningClass(), "ServerScene");
+    EXPECT_TRUE(hall->scene()->isVisible());  // no game client for this kind yet: the screen stays
+    hall->stage().snapshot("/tmp/serverscene-shots/seated.png");
+
+    plat::Sprite* back = hall->stage().spriteWithFrame("btn_back1.png");
+    ASSERT_NE(back, nullptr);
+    hall->stage().tapNode(back);
+    EXPECT_EQ(IClientKernel::get(), nullptr);  // the disconnect ended the game for the player
+    hall->stage().advance(0.7);
+    EXPECT_EQ(hall->runningClass(), "RoomScene");
+    EXPECT_EQ(IServerItem::get(), nullptr);
+    EXPECT_TRUE(roominteg::pumpUntil([this] { return host->connectionCount() == 0; }));
+}
+
+TEST_F(ServerSceneRoomTest, ALostLinkShowsItsTextAfterReturningToTheRoomList) {
+    ASSERT_TRUE(enterAndSit());
+    host->drop();
+    ASSERT_TRUE(hall->pumpUntil([this] { return hall->runningClass() == "RoomScene" && !hall->stage().inTransition(); }));
+    ASSERT_EQ(hall->boxes().size(), 1u);
+    EXPECT_NE(hall->stage().label(kRoomLinkLostText), nullptr);
+    EXPECT_EQ(IClientKernel::get(), nullptr);
+    hall->stage().snapshot("/tmp/serverscene-shots/link-lost.png");
+}
+
+TEST_F(ServerSceneRoomTest, LeavingTheSceneWhileTheKernelHoldsTheConnectionDisconnectsIt) {
+    ASSERT_TRUE(enterAndSit());
+    plat::Director::getInstance()->replaceScene(plat::Scene::create());
+    hall->stage().frame();
+    EXPECT_EQ(IClientKernel::get(), nullptr);
+    EXPECT_EQ(IServerItem::get(), nullptr);
+    EXPECT_TRUE(roominteg::pumpUntil([this] { return host->connectionCount() == 0; }));
+}
+
+}  // namespace
