@@ -8,6 +8,7 @@
 #include "RoomTestSupport.h"
 #include "engine/ui/Sprite.h"
 #include "plaza_services/GameKinds.h"
+#include "plazz/PromotLooks.h"
 #include "tests/support/ServerSceneStage.h"
 
 namespace {
@@ -78,6 +79,22 @@ TEST_F(ServerSceneRoomTest, LeavingTheSceneWhileTheKernelHoldsTheConnectionDisco
     EXPECT_EQ(IClientKernel::get(), nullptr);
     EXPECT_EQ(IServerItem::get(), nullptr);
     EXPECT_TRUE(roominteg::pumpUntil([this] { return host->connectionCount() == 0; }));
+}
+
+TEST_F(ServerSceneRoomTest, ARefusedLogonShowsTheRoomsTextAndOkDisconnects) {
+    logOnAs(roominteg::kDemo01, "wrong password", roominteg::kDemo01Score);
+    ASSERT_NE(hall->enter(kFightLLNovice), nullptr);
+    ASSERT_TRUE(hall->pumpUntil([this] { return hall->boxes().size() == 1; }));
+    EXPECT_EQ(IClientKernel::get(), nullptr);
+    hall->stage().advance(0.3);  // the box grows in
+    plat::Node* ok = hall->stage().byTag(kPopupOk, hall->boxes().front());
+    ASSERT_NE(ok, nullptr);
+    hall->stage().snapshot("/tmp/serverscene-shots/logon-refused.png");
+    hall->stage().tapNode(ok);
+    hall->stage().advance(0.3);
+    EXPECT_TRUE(hall->boxes().empty());
+    ASSERT_NE(IServerItem::get(), nullptr);
+    EXPECT_EQ(IServerItem::get()->GetServiceStatus(), ServiceNetworkDown);
 }
 
 }  // namespace

@@ -81,6 +81,12 @@ TEST_F(ServerSceneTest, AClosedRoomWithATextSaysSoOnTheRoomList) {
     ASSERT_EQ(hall.boxes().size(), 1u);
     EXPECT_NE(hall.stage().label("房间维护中"), nullptr);
     hall.stage().snapshot("/tmp/serverscene-shots/room-closed-message.png");
+    // The box was made for the room list before it ran: it still answers its button.
+    plat::Node* ok = hall.stage().byTag(kPopupOk, hall.boxes().front());
+    ASSERT_NE(ok, nullptr);
+    hall.stage().tapNode(ok);
+    hall.stage().advance(0.3);
+    EXPECT_TRUE(hall.boxes().empty());
 }
 
 TEST_F(ServerSceneTest, NoticesOfTheRoomShowTheirBoxesWithTheirButtons) {
