@@ -151,9 +151,13 @@ void ServerScene::OnGRUserUpdate(IClientUserItem* user) {
     plat::NotificationCenter* center = plat::NotificationCenter::getInstance();
     center->postNotification(USER_SCORE);
     center->postNotification(USER_SCOREROOM);
-    // Observable moment for tools and tests: the player's own record took a seat.
-    const bool seated = user->GetTableID() != INVALID_TABLE && user->GetUserStatus() >= US_SIT;
-    if (seated && !m_bSeated) plat::log("ServerScene: seated table %d chair %d", user->GetTableID(), user->GetChairID());
+    noteSeat(user);
+}
+
+// The moment tools and tests wait for: the player's own record took a seat.
+void ServerScene::noteSeat(IClientUserItem* me) {
+    const bool seated = me && me->GetTableID() != INVALID_TABLE && me->GetUserStatus() >= US_SIT;
+    if (seated && !m_bSeated) plat::log("ServerScene: seated table %d chair %d", me->GetTableID(), me->GetChairID());
     m_bSeated = seated;
 }
 
@@ -183,7 +187,11 @@ bool ServerScene::CreateKernel() {
     IClientKernel* kernel = IClientKernel::create();
     if (!kernel) return false;
     InitGameLayer();
-    if (kernel->Init()) return true;
+    if (kernel->Init()) {
+        // A player who comes back to a running hand is seated from the start.
+        if (m_pServerItem) noteSeat(m_pServerItem->GetMeUserItem());
+        return true;
+    }
     IClientKernel::destory();
     return false;
 }

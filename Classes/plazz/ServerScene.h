@@ -78,6 +78,7 @@ protected:
 
 private:
     void destroyClientDlg();
+    void noteSeat(IClientUserItem* me);
     void onColorCycle(float dt);
 
     CGameServerItem* m_pRoom = nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/ServerSceneStage.h"
+#include "engine/services/SpriteFrameCache.h"
 #include "engine/ui/Sprite.h"
 #include "game_base/IBaseClientDlg.h"
 #include "game_base/StringData.h"
@@ -183,6 +184,32 @@ TEST_F(ServerSceneTest, AKindWithAGameClientHidesTheWaitingScreenAndHandsOverToT
     hall.stage().advance(1);
     EXPECT_EQ(hall.runningClass(), "RoomScene");
     EXPECT_EQ(RecordingDlg::destroyed, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServerSceneTest, TheColourCycleFadesFromEachFrameToTheNext) {
+    ServerScene* scene = hall.enter(kRoomID);
+    ASSERT_NE(scene, nullptr);
+    const char* names[] = {"room_waiting_dot01.png", "room_waiting_dot02.png", "room_waiting_dot03.png",
+                           "room_waiting_dot04.png", "btn_back1.png"};
+    scene->ChangeSpriteColor(names[0], names[1], names[2], names[3], names[4], 1.0f);
+    auto at = [&](int i) {
+        return hall.stage().findOf<plat::Sprite>([&](const plat::Sprite* s) {
+            return s->getParent() == scene && s->getPosition() == plat::Vec2(720, 500) &&
+                   s->getSpriteFrame() == plat::SpriteFrameCache::getInstance()->spriteFrameByName(names[i]);
+        });
+    };
+    for (int i = 0; i < 5; ++i) ASSERT_NE(at(i), nullptr) << names[i];
+    EXPECT_EQ(at(0)->getOpacity(), 255);
+    EXPECT_EQ(at(1)->getOpacity(), 0);
+    hall.stage().advance(1.0 + 0.9 + 0.1);  // the first turn and its 0.9 s fade
+    EXPECT_EQ(at(0)->getOpacity(), 0);
+    EXPECT_EQ(at(1)->getOpacity(), 255);
+    hall.stage().advance(4.0);  // round the five
+    EXPECT_EQ(at(0)->getOpacity(), 255);
 }
 
 }  // namespace
