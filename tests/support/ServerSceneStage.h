@@ -28,6 +28,7 @@
 #include "plazz/ServerScene.h"
 #include "room/ClientKernel.h"
 #include "room/ServerItem.h"
+#include "tests/support/LoopbackRoom.h"
 #include "tests/support/RoomSingletons.h"
 
 namespace serverscene_test {
@@ -76,15 +77,8 @@ public:
 
     // Lists a room of the kind on 127.0.0.1 at the port and makes its kind the current game.
     CGameServerItem* listRoom(uint16_t serverID, uint16_t kind, int port) {
-        tagGameServer record{};
-        record.wKindID = kind;
-        record.wServerID = serverID;
-        record.wServerPort = static_cast<uint16_t>(port);
-        std::strcpy(record.szServerName, "room");
-        std::strcpy(record.szServerAddr, "127.0.0.1");
-        CServerListData::shared()->InsertGameServer(&record);
         CParameterGlobal::shared()->SetCurrentGameKey(gameKeyOf(kind));
-        return CServerListData::shared()->SearchGameServer(serverID);
+        return testsupport::listLoopbackRoom(kind, serverID, port, "room");
     }
     // The hub's connect-server notice, then frames until the scene's entering fade is over.
     ServerScene* enter(uint16_t serverID) {
