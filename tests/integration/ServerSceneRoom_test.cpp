@@ -7,6 +7,7 @@
 
 #include "RoomTestSupport.h"
 #include "engine/ui/Sprite.h"
+#include "game_base/IBaseClientView.h"
 #include "plaza_services/GameKinds.h"
 #include "plazz/PromotLooks.h"
 #include "tests/support/ServerSceneStage.h"
@@ -95,6 +96,17 @@ TEST_F(ServerSceneRoomTest, ARefusedLogonShowsTheRoomsTextAndOkDisconnects) {
     EXPECT_TRUE(hall->boxes().empty());
     ASSERT_NE(IServerItem::get(), nullptr);
     EXPECT_EQ(IServerItem::get()->GetServiceStatus(), ServiceNetworkDown);
+}
+
+TEST_F(ServerSceneRoomTest, RestartStandsThePlayerUpAndQueuesForAnotherSeat) {
+    ASSERT_TRUE(enterAndSit());
+    auto seats = [this] { return hall->stage().log().count("ServerScene: seated"); };
+    ASSERT_EQ(seats(), 1u);
+    IBaseClientView* view = plat::createNode<IBaseClientView>();
+    hall->scene()->addChild(view);
+    view->Restart();
+    EXPECT_TRUE(hall->pumpUntil([&] { return seats() == 2; }));
+    EXPECT_TRUE(seatedAtTable());
 }
 
 }  // namespace
