@@ -3,7 +3,10 @@
 // button, by a lost link, or by a scene change while the kernel holds the connection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "RoomTestSupport.h"
 #include "engine/ui/Sprite.h"
@@ -49,6 +52,12 @@ protected:
 TEST_F(ServerSceneRoomTest, EntersARoomOfFightTheLandlordIsSeatedAndLeavesByTheBackButton) {
     ASSERT_TRUE(enterAndSit());
     EXPECT_TRUE(hall->stage().log().contains("ServerScene: seated"));
+    // The player's own record changed: the hall's score texts are told, in this order.
+    const std::vector<std::string> notes = hall->stage().notes();
+    const auto score = std::find(notes.begin(), notes.end(), USER_SCORE);
+    ASSERT_NE(score, notes.end());
+    ASSERT_NE(score + 1, notes.end());
+    EXPECT_EQ(*(score + 1), USER_SCOREROOM);
     EXPECT_EQ(hall->runningClass(), "ServerScene");
     EXPECT_TRUE(hall->scene()->isVisible());  // no game client for this kind yet: the screen stays
     hall->stage().snapshot("/tmp/serverscene-shots/seated.png");
