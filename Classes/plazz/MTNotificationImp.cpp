@@ -91,8 +91,16 @@ void MTNotificationImp::onRoomComplete(plat::Ref*) {
     director()->replaceScene(plat::TransitionSlideInR::create(kSceneTransitionSeconds, RoomScene::create()));
 }
 
-void MTNotificationImp::onBackToRoomList(plat::Ref*) {
-    if (m_nMode == 0) plat::NotificationCenter::getInstance()->postNotification(ROOM_COMPLETE);
+// A room that closed with a text (the server's, or the lost link's) says why on the new room
+// list; without the message the player would not know why the room went away.
+void MTNotificationImp::onBackToRoomList(plat::Ref* object) {
+    if (m_nMode != 0) return;
+    plat::NotificationCenter::getInstance()->postNotification(ROOM_COMPLETE);
+    auto* message = dynamic_cast<MTData*>(object);
+    if (!message || message->m_str2.empty()) return;
+    plat::Scene* next = director()->nextScene();
+    if (auto* transition = dynamic_cast<plat::TransitionScene*>(next)) next = transition->inScene();
+    if (next) popup(message->m_str1, message->m_str2, 0, 0, nullptr, nullptr, next);
 }
 
 void MTNotificationImp::onModeSelected(plat::Ref* object) {

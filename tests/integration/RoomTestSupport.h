@@ -47,6 +47,7 @@
 #include "room/ServerItem.h"
 #include "util/MD5Encrypt.h"
 #include "util/UserDefault.h"
+#include "tests/support/RoomSingletons.h"
 #include "tests/support/SocketPump.h"
 
 namespace roominteg {
@@ -430,14 +431,7 @@ inline const char* roomDeviceID() { return "room-integration-device"; }
 inline tagGlobalUserData& globalUser() { return *CGlobalUserInfo::GetInstance()->GetGlobalUserData(); }
 
 // Gives back every reference of the kernel and the room connection.
-inline void destroySingletons() {
-    if (IServerItem* item = IServerItem::get()) {
-        item->SetServerItemSink(nullptr);
-        item->SetStringMessageSink(nullptr);
-    }
-    while (IClientKernel::get()) IClientKernel::destory();
-    while (IServerItem::get()) IServerItem::destory();
-}
+inline void destroySingletons() { testsupport::destroyRoomSingletons(); }
 
 // Clean globals, a fresh hall context, and the logged-on user demo01 (as the hall's logon
 // leaves the global user data: user ID, password digest, score).

@@ -28,6 +28,7 @@
 #include "room/ClientKernel.h"
 #include "room/ServerItem.h"
 #include "util/UserDefault.h"
+#include "tests/support/LoopbackRoom.h"
 #include "tests/support/SocketPump.h"
 
 namespace roomtest {
@@ -400,15 +401,7 @@ protected:
     }
     // A room of the game list (the first one the queue request looks at).
     static CGameServerItem* AddRoom(uint16_t kindID, uint16_t serverID, int port) {
-        tagGameServer record;
-        std::memset(&record, 0, sizeof record);
-        record.wKindID = kindID;
-        record.wServerID = serverID;
-        record.wServerPort = static_cast<uint16_t>(port);
-        std::strcpy(record.szServerName, "Test room");
-        std::strcpy(record.szServerAddr, "127.0.0.1");
-        CServerListData::shared()->InsertGameServer(&record);
-        return CServerListData::shared()->SearchGameServer(serverID);
+        return testsupport::listLoopbackRoom(kindID, serverID, port, "Test room");
     }
 
     std::string m_directory;
