@@ -3,6 +3,7 @@
 #include "apps/devhall/room/TableGame.h"
 #include "plaza_services/GameKinds.h"
 #include "apps/devhall/room/TestTableGame.h"
+#include "apps/devhall/room/mahjong/MahjongTableGame.h"
 
 namespace devhall {
 
@@ -46,6 +47,7 @@ TableShape tableShapeOf(uint16_t kindID) {
 std::unique_ptr<ITableGame> createTableGame(uint16_t kindID, ITableFrame& frame) {
     switch (kindID) {
         // case <kind>: return std::make_unique<C<Game>TableGame>(frame);
+        case KIND_TWOMJ: return std::make_unique<CMahjongTableGame>(frame);
         default:
             return std::make_unique<CTestTableGame>(frame);
     }
