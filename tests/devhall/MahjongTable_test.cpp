@@ -358,6 +358,11 @@ TEST_F(MahjongTableTest, BotsPlayFiftyHandsWithoutStallingAndEveryTileStaysAccou
         ++outcomes[change[0] == 0 ? "draw" : "win"];
     }
     EXPECT_GT(outcomes["win"], 0);  // the bots do win hands
+    EXPECT_FALSE(frame.of(SUB_S_LISTEN_CARD).empty());  // they declare ready
+    const auto results = frame.of(SUB_S_OPERATE_RESULT);
+    EXPECT_TRUE(std::any_of(results.begin(), results.end(), [](const Sent& s) {
+        return as<CMD_S_OperateResult>(s.body).cbOperateCode == Logic::WIK_PENG;
+    }));  // and claim pungs
     const auto starts = frame.of(SUB_S_GAME_START, 0);
     std::set<std::vector<uint8_t>> deals;
     for (const Sent& s : starts) deals.insert(s.body);
