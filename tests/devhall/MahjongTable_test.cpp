@@ -275,6 +275,43 @@ TEST_F(MahjongTableTest, ReadyDeclarationTellsTheWaitsAndLocksTheHand) {
     EXPECT_TRUE(discard(0, 0x32));
 }
 
+TEST_F(MahjongTableTest, AReadyHandDeclaresAKongOnlyWhenItStaysReady) {
+    const std::vector<uint8_t> other = {0x02, 0x02, 0x04, 0x06, 0x08, 0x33, 0x33, 0x34, 0x34, 0x37, 0x37, 0x36, 0x07};
+    struct Case {
+        std::vector<uint8_t> banker;  // ready after throwing white, waiting as noted
+        uint8_t fourth;
+        bool kongAllowed;
+    } cases[] = {
+        // 123 456 789 + east pung + red: the kong of east still waits on red.
+        {{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x31, 0x31, 0x31, 0x35}, 0x31, true},
+        // 1 2 333 4 5 + two pungs waits on 3 and 6; a kong of 3 leaves 1 2 4 5: not ready.
+        {{0x01, 0x02, 0x03, 0x03, 0x03, 0x04, 0x05, 0x31, 0x31, 0x31, 0x32, 0x32, 0x32}, 0x03, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.fourth));
+        start(scriptedWall(c.banker, other, {0x36, 0x09, c.fourth}));
+        ASSERT_TRUE(discard(0, 0x36, 1));
+        ASSERT_TRUE(discard(1, 0x09));
+        ASSERT_EQ(0, game.currentChair());
+        ASSERT_EQ(c.fourth, game.drawnTile());
+        EXPECT_EQ(c.kongAllowed, (game.offeredMask() & Logic::WIK_GANG) != 0);
+        if (!c.kongAllowed) {
+            expectNoChange("a kong that breaks the ready hand", [&] { EXPECT_TRUE(operate(0, Logic::WIK_GANG, c.fourth)); });
+            game.onRoundEnd();
+            continue;
+        }
+        const uint8_t tailTile = game.wall().remaining().back();
+        EXPECT_TRUE(operate(0, Logic::WIK_GANG, c.fourth));
+        ASSERT_EQ(1u, game.seat(0).weaves.size());
+        EXPECT_EQ(Logic::WIK_GANG, game.seat(0).weaves[0].cbWeaveKind);
+        EXPECT_EQ(0, game.seat(0).weaves[0].cbPublicCard);  // concealed
+        EXPECT_EQ(tailTile, game.drawnTile());               // the replacement from the tail
+        EXPECT_EQ(1, as<CMD_S_SendCard>(frame.of(SUB_S_SEND_CARD, 0).back().body).cbTail);
+        EXPECT_EQ("", tileAccountingError(game));
+        game.onRoundEnd();
+    }
+}
+
 TEST_F(MahjongTableTest, TimeoutAndTrusteeDiscardTheDrawnTileAndNeverClaim) {
     start(scriptedWall(kPlainBanker, kPlainOther, {0x02, 0x35}));
     ASSERT_TRUE(frame.fireTurnTimer());
