@@ -239,6 +239,29 @@ TEST_F(MahjongTableTest, SelfDrawnWinPaysTheCellTimesTheFanOfItsPatterns) {
     EXPECT_EQ(0, game.bankerChair());  // the winner keeps the bank
 }
 
+TEST_F(MahjongTableTest, AWinOnTheOthersDiscardIsPaidByTheDiscarder) {
+    // Chair 1 waits on red with 123 456 789 + east pung + red; the banker throws its drawn red.
+    const std::vector<uint8_t> waiting = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x31, 0x31, 0x31, 0x35};
+    const std::vector<uint8_t> banker = {0x01, 0x09, 0x32, 0x32, 0x33, 0x34, 0x36, 0x36, 0x37, 0x37, 0x33, 0x34, 0x02};
+    start(scriptedWall(banker, waiting, {0x35}));
+    ASSERT_TRUE(discard(0, 0x35));
+    ASSERT_EQ(CMahjongTableGame::Phase::Respond, game.phase());
+    EXPECT_EQ(Logic::WIK_CHI_HU, game.offeredMask() & Logic::WIK_CHI_HU);
+    expectNoChange("a win about another tile", [&] { EXPECT_TRUE(operate(1, Logic::WIK_CHI_HU, 0x36)); });
+    ASSERT_TRUE(operate(1, Logic::WIK_CHI_HU, 0x35));
+    // Straight 2, concealed pung 1 (the pung was formed in the hand), concealed hand 1, half flush 3 = 7.
+    ASSERT_EQ(1u, frame.concluded.size());
+    EXPECT_EQ((std::vector<int64_t>{-70, 70}), frame.concluded[0]);
+    const auto end = as<CMD_S_GameEnd>(frame.of(SUB_S_GAME_END, 0).back().body);
+    EXPECT_EQ(0, end.wProvideUser);
+    EXPECT_EQ(1, end.wWinUser);
+    EXPECT_EQ(7, end.wFanCount);
+    EXPECT_EQ(14, end.cbCardCount[1]);  // the winning tile shown in the winner's hand
+    EXPECT_TRUE(game.seat(0).discards.empty());
+    EXPECT_EQ("", tileAccountingError(game));
+    EXPECT_EQ(1, game.bankerChair());  // the winner takes the bank
+}
+
 TEST_F(MahjongTableTest, FanTableEntriesAreDistinctPatternsAndTheSumIsCapped) {
     int count = 0;
     const MahjongFanEntry* table = mahjongFanTable(count);
