@@ -535,7 +535,7 @@ void CMahjongTableGame::playBot(uint16_t chair) {
         settleWin(chair, chair, m_cbDrawnTile, true);
         return;
     }
-    if (seat.listen) {
+    if (seat.listen && m_cbDrawnTile != 0) {  // a ready hand throws what it draws
         discard(chair, m_cbDrawnTile, false);
         return;
     }
