@@ -59,6 +59,14 @@ std::vector<uint8_t> CMahjongTableGame::handTiles(uint16_t chair) const {
     return std::vector<uint8_t>(tiles, tiles + n);
 }
 
+template <class Record>
+void CMahjongTableGame::fillHandHead(Record& record) const {
+    record.lCellScore = m_frame.getCellScore();
+    record.wSiceCount[0] = m_wSice[0];
+    record.wSiceCount[1] = m_wSice[1];
+    record.wBankerUser = m_wBankerUser;
+}
+
 // --- the hand's course -------------------------------------------------------------------
 
 void CMahjongTableGame::onGameStart(const std::vector<uint16_t>& chairs) {
@@ -93,11 +101,8 @@ void CMahjongTableGame::onGameStart(const std::vector<uint16_t>& chairs) {
     m_frame.setGameStatus(GS_MJ_PLAY);
     for (uint16_t chair = 0; chair < GAME_PLAYER; ++chair) {
         CMD_S_GameStart start{};
-        start.lCellScore = m_frame.getCellScore();
-        start.wSiceCount[0] = m_wSice[0];
-        start.wSiceCount[1] = m_wSice[1];
+        fillHandHead(start);
         start.wCurrentUser = m_wBankerUser;
-        start.wBankerUser = m_wBankerUser;
         const std::vector<uint8_t> hand = handTiles(chair);
         std::copy(hand.begin(), hand.end(), start.cbCardData);
         start.cbLeftCardCount = m_wall.left();
@@ -572,10 +577,7 @@ void CMahjongTableGame::sendGameScene(uint16_t chair) {
         return;
     }
     CMD_S_StatusPlay scene{};
-    scene.lCellScore = m_frame.getCellScore();
-    scene.wSiceCount[0] = m_wSice[0];
-    scene.wSiceCount[1] = m_wSice[1];
-    scene.wBankerUser = m_wBankerUser;
+    fillHandHead(scene);
     scene.wCurrentUser = m_wCurrentUser;
     if (chair == m_wCurrentUser) {
         scene.cbActionMask = m_phase == Phase::Respond ? m_cbRespondMask : m_cbActionMask;

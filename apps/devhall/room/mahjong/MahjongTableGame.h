@@ -97,6 +97,9 @@ private:
     bool inRound(uint16_t chair) const { return chair < twomj::GAME_PLAYER && m_phase != Phase::Idle; }
     uint16_t other(uint16_t chair) const { return static_cast<uint16_t>(1 - chair); }
     uint8_t handCount(uint16_t chair) const;
+    // The cell score, dice and banker every hand record starts with.
+    template <class Record>
+    void fillHandHead(Record& record) const;
     std::vector<uint8_t> handTiles(uint16_t chair) const;
 
     ITableFrame& m_frame;
