@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "HallTestSupport.h"
+#include "Game/JWTwoMJ/CMD_TwoMJ.h"
 #include "apps/devhall/room/RoomTexts.h"
 #include "apps/devhall/room/TestTableGame.h"
 #include "Game/JWFightLL/CMD_FightLL.h"
@@ -37,6 +38,8 @@ constexpr uint16_t kNoviceLandlord = 8;  // kind 2000, cell 100, enter from 1000
 constexpr uint16_t kTrialBaccarat = 1;   // kind 1000: one table of 100 chairs
 constexpr uint16_t kTrialNiuNiu = 16;    // kind 2003 (the test game), trial: four chairs
 constexpr uint16_t kNoviceNiuNiu = 17;   // kind 2003 (the test game), cell 100, enter from 1000
+constexpr uint16_t kTrialMahjong = 22;   // kind 2005, trial, cell 1: two chairs
+constexpr uint16_t kNoviceMahjong = 23;  // kind 2005, cell 100, enter from 1000
 
 CMD_GR_LogonUserID logonRecord(uint32_t userID, const std::string& digestText) {
     CMD_GR_LogonUserID logon{};
@@ -786,6 +789,41 @@ TEST_F(RoomServerTest, EveryKindCanBeEnteredSeatedAndGivenAScene) {
         EXPECT_GE(client.waitFor(MDM_GF_FRAME, SUB_GF_GAME_SCENE), 0);
     }
     EXPECT_EQ(8u, kinds.size());
+}
+
+// Mahjong hands at a real room: the player never moves (its turns time out and are played
+// for it) against the bot. What the settlement tells the player is what the store keeps in a
+// normal room; a trial room leaves the store alone.
+TEST_F(RoomServerTest, MahjongHandsReachTheStoreInNormalRoomsOnly) {
+    for (const uint16_t serverID : {kNoviceMahjong, kTrialMahjong}) {
+        SCOPED_TRACE(serverID);
+        CRoomServer& room = startRoom(serverID, [](HallRoom&, CRoomServer::Options& options) {
+            options.room.turnTimeoutMs = 5;
+        });
+        RoomClient client;
+        ASSERT_TRUE(client.logonAndWait(room.port(), kDemo01));
+        ASSERT_TRUE(client.send(MDM_GR_USER, SUB_GR_USER_QUEUE_REQ));
+        CMD_GR_UserStatus seated{};
+        ASSERT_TRUE(client.waitStatus(kDemo01, US_SIT, &seated));
+        const uint16_t chair = seated.UserStatus.wChairID;
+        ASSERT_LT(chair, twomj::GAME_PLAYER);
+        const int64_t before = storedScore(kDemo01);
+        int64_t told = 0;
+        bool someoneWon = false;
+        for (size_t hand = 1; hand <= 8 && !someoneWon; ++hand) {
+            ASSERT_TRUE(client.send(MDM_GF_FRAME, SUB_GF_USER_READY));
+            ASSERT_TRUE(devhalltest::pumpUntil(
+                [&] { return client.all(MDM_GF_GAME, twomj::SUB_S_GAME_END).size() == hand; }, 10000));
+            const auto end = recordOf<twomj::CMD_S_GameEnd>(client.all(MDM_GF_GAME, twomj::SUB_S_GAME_END).back()->body);
+            EXPECT_EQ(0, end.lGameScore[0] + end.lGameScore[1]);
+            told += end.lGameScore[chair];
+            someoneWon = end.lGameScore[0] != 0;
+            ASSERT_TRUE(client.waitStatusCount(kDemo01, US_SIT, hand + 1));
+        }
+        EXPECT_TRUE(someoneWon);  // the bot wins against a player who only throws what it draws
+        EXPECT_EQ(serverID == kNoviceMahjong ? before + told : before, storedScore(kDemo01));
+        m_servers.clear();
+    }
 }
 
 }  // namespace

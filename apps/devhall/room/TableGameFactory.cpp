@@ -4,6 +4,7 @@
 #include "plaza_services/GameKinds.h"
 #include "apps/devhall/room/TestTableGame.h"
 #include "apps/devhall/room/landlord/LandlordTableGame.h"
+#include "apps/devhall/room/mahjong/MahjongTableGame.h"
 
 namespace devhall {
 
@@ -49,6 +50,7 @@ std::unique_ptr<ITableGame> createTableGame(uint16_t kindID, ITableFrame& frame)
     switch (kindID) {
         // case <kind>: return std::make_unique<C<Game>TableGame>(frame);
         case KIND_FIGHT_LL: return std::make_unique<CLandlordTableGame>(frame);
+        case KIND_TWOMJ: return std::make_unique<CMahjongTableGame>(frame);
         default:
             return std::make_unique<CTestTableGame>(frame);
     }
