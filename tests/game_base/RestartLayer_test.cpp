@@ -58,7 +58,9 @@ TEST_F(RestartLayerTest, EachStatusPlacesTheButtonsAndDecidesWhoGetsTouches) {
         EXPECT_EQ(layer->getRestartStatus(), c.status);
         EXPECT_EQ(plat::test::Stage::isShown(layer), c.shown);
         EXPECT_EQ(plat::test::Stage::isShown(layer->exitButton()), c.exitShown);
-        if (c.exitShown) EXPECT_FLOAT_EQ(layer->exitButton()->getPositionY(), c.exitY);
+        if (c.exitShown) {
+            EXPECT_FLOAT_EQ(layer->exitButton()->getPositionY(), c.exitY);
+        }
         if (c.shown) {
             EXPECT_FLOAT_EQ(layer->continueButton()->getPositionY(), c.continueY);
             EXPECT_FLOAT_EQ(layer->continueButton()->getPositionX(), 480);
