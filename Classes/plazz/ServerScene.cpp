@@ -159,6 +159,7 @@ void ServerScene::noteSeat(IClientUserItem* me) {
     const bool seated = me && me->GetTableID() != INVALID_TABLE && me->GetUserStatus() >= US_SIT;
     if (seated && !m_bSeated) plat::log("ServerScene: seated table %d chair %d", me->GetTableID(), me->GetChairID());
     m_bSeated = seated;
+    setName(seated ? "seated" : "");  // what a tool looking at the screen can find
 }
 
 void ServerScene::OnGFUserInvite(const char* message) { popup(text("gr_user_invite"), message ? message : "", 0); }

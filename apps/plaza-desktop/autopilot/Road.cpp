@@ -13,7 +13,7 @@ const char* const kRegisterAccount = "name:register_account";
 const char* const kRegisterPassword = "name:register_password";
 const char* const kRegisterOk = "frame:btn_pub_ok_1.png";
 const char* const kMessageBoxOk = "tag:999 > tag:1";
-const char* const kGameTable = "name:game_table";
+const char* const kSeated = "name:seated";  // the server scene while the player sits at a table
 const char* const kBackButton = "frame:btn_back1.png";
 }  // namespace node
 
@@ -39,7 +39,7 @@ std::vector<Step> mainRoad(const RoadOptions& o) {
         // Into a room of the kind, as the host asks for it.
         enterRoomOfKind("enter a room of kind " + kind, o.kind, 30),
         waitScene("wait for the server scene", "ServerScene", 20),
-        withPicture(waitShown("wait to be seated", node::kGameTable, 30)),
+        withPicture(waitShown("wait to be seated", node::kSeated, 30)),
         tap("leave through the back button", node::kBackButton, 10),
         withPicture(waitScene("wait for the room list", "RoomScene", 20)),
     };
