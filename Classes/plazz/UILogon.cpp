@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "engine/base/Log.h"
-#include "engine/core/IntervalActions.h"
 #include "engine/services/NotificationCenter.h"
 #include "engine/ui/Animate.h"
 #include "engine/ui/EditBox.h"
@@ -30,6 +29,7 @@
 namespace {
 
 constexpr float kAnimationFrameSeconds = 0.092f;
+constexpr int kForever = -1;  // loops of an animation that never ends
 constexpr float kBoxWidth = 500, kBoxHeight = 60, kBoxFontSize = 80;
 constexpr int kLoadingAliveSeconds = 10;
 constexpr int kMaxWaitChecks = 10;
@@ -58,7 +58,7 @@ bool UILogon::initWithAccountInfo(const std::string& account, const std::string&
 
     plat::Sprite* animation = plat::Sprite::create();
     animation->setPosition(0, 350);
-    animation->runAction(plat::RepeatForever::create(pfCreateAnimate("velmora_login", kAnimationFrameSeconds, 1)));
+    animation->runAction(pfCreateAnimate("velmora_login", kAnimationFrameSeconds, kForever));
     addChild(animation);
 
     addMenu();

@@ -11,6 +11,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -143,6 +144,11 @@ protected:
     }
 
     plat::test::Stage& stage() { return *m_stage; }
+    // Writes the screen's picture into $PLAZA_SNAPSHOT_DIR (default: the working folder).
+    bool picture(const std::string& name) {
+        const char* folder = std::getenv("PLAZA_SNAPSHOT_DIR");
+        return m_stage->snapshot(std::string(folder ? folder : ".") + "/" + name);
+    }
     LogonScene* scene() const { return dynamic_cast<LogonScene*>(m_stage->running()); }
     UILogon* panel() const { return scene() ? scene()->logonPanel() : nullptr; }
     plat::EditBox* box(const char* name) const { return dynamic_cast<plat::EditBox*>(m_stage->byName(name)); }
