@@ -40,7 +40,8 @@ constexpr int kSocketErrorEvery = 5;
 constexpr float kExitDelaySeconds = 0.3f;
 constexpr int kCloseButtonTag = 1;
 constexpr const char* kSceneFrames = "vm_plaza/plist/logonscene.plist";
-constexpr const char* kSceneTexture = "vm_plaza/plist//logonscene.pvr.ccz";
+// The sheet's texture (the path has one slash: a doubled one would name no cached texture).
+constexpr const char* kSceneTexture = "vm_plaza/plist/logonscene.pvr.ccz";
 
 const char* const kObservedNames[] = {SOCKET_ERROR, UI_REGISTER_OPEN_REQUEST, UI_REGISTER_CLOSE,
                                       PLATFORM_AUTH_SUCCESS, PLATFORM_GAME_EXIT};

@@ -6,7 +6,10 @@
 #include "LogonStage.h"
 #include "engine/network/HttpClient.h"
 #include "plaza_services/ParameterGlobal.h"
+#include "engine/services/NotificationCenter.h"
+#include "engine/services/TextureCache.h"
 #include "plazz/Loading2Layer.h"
+#include "plazz/NotificationNames.h"
 
 namespace {
 
@@ -87,6 +90,26 @@ TEST_F(LogonSceneUpdateTest, ALogonPressedWhileNoHostAnswersWaitsTenChecksWithTh
     stage().advance(1);
     EXPECT_EQ(UILogon::waitCount(), 12);
     EXPECT_TRUE(scene()->isLinkInfoKnown());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LogonSceneUpdateTest, LeavingTheSceneLetsGoOfItsSheetAndItsTextureAndItsObservers) {
+    boot({"", "", "", ""});
+    auto keysWithSheet = [this] {
+        int found = 0;
+        for (const std::string& key : stage().textures().keys())
+            if (key.find("logonscene.pvr.ccz") != std::string::npos) ++found;
+        return found;
+    };
+    ASSERT_EQ(keysWithSheet(), 1);
+    stage().notifications().postNotification(MODE_COMPLETER);
+    stage().advance(1);
+    ASSERT_EQ(stage().running()->className(), std::string("ModeScene"));
+    EXPECT_EQ(keysWithSheet(), 0);
+    EXPECT_EQ(stage().notifications().postNotification(SOCKET_ERROR), 0) << "no observer is left";
 }
 
 }  // namespace
