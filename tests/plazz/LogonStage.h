@@ -122,7 +122,7 @@ protected:
 
     // Boots the application with the four update hosts: names of server paths, "" for none,
     // or "=host" for a host name taken as it is.
-    void boot(const std::vector<std::string>& hosts) {
+    void boot(const std::vector<std::string>& hosts, int logonPort = kClosedPort) {
         std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                             "<key>update_hosts</key><array>";
         for (const std::string& host : hosts)
@@ -130,7 +130,7 @@ protected:
                                                                    : m_server.hostName(host)) +
                      "</string>";
         plist += "</array><key>logon_host</key><string>127.0.0.1</string><key>logon_port</key><integer>" +
-                 std::to_string(kClosedPort) + "</integer></dict></plist>";
+                 std::to_string(logonPort) + "</integer></dict></plist>";
         m_deployment.write("deployment.plist", plist);
         m_stage.reset();
         DeploymentSettings::purge();
