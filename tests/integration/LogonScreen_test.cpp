@@ -12,6 +12,7 @@
 #include "plaza_services/GlobalUserInfo.h"
 #include "plazz/Loading2Layer.h"
 #include "plazz/LogonAccountStore.h"
+#include "plazz/UIRegister.h"
 #include "tests/plazz/LogonStage.h"
 #include "util/UserDefault.h"
 
@@ -73,6 +74,27 @@ TEST_F(LogonScreenTest, AWrongPasswordShowsTheServersTextAndLeavesThePanelUsable
     closeMessage();
 
     logOn("demo01", "123456");  // the panel works again
+    ASSERT_TRUE(waitFor([this] { return std::string(stage().running()->className()) == "ModeScene"; }, 10));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LogonScreenTest, ANewAccountRegisteredThroughThePanelLogsOn) {
+    stage().tapNode(node(UILogon::kRegisterButtonName));
+    ASSERT_NE(box(UIRegister::kAccountBoxName), nullptr);
+    ASSERT_TRUE(stage().type(box(UIRegister::kAccountBoxName), "newplayer7"));
+    ASSERT_TRUE(stage().type(box(UIRegister::kPasswordBoxName), "secret77"));
+    stage().tapNode(node(UIRegister::kConfirmButtonName));
+    ASSERT_TRUE(waitFor([this] { return messageBox() != nullptr; }, 10));
+    EXPECT_EQ(messageText(), StringData::shared()->stringFromKey("register_success"));
+    closeMessage();
+    stage().frame();
+    EXPECT_EQ(stage().findOf<UIRegister>(), nullptr);
+    EXPECT_TRUE(panel()->isVisible());
+
+    logOn("newplayer7", "secret77");
     ASSERT_TRUE(waitFor([this] { return std::string(stage().running()->className()) == "ModeScene"; }, 10));
 }
 
