@@ -168,7 +168,8 @@ protected:
 
     // The message box on the running scene and its text ("" when none).
     Dialog* messageBox() const {
-        return dynamic_cast<Dialog*>(m_stage->running()->getChildByTag(kPopupTag));
+        plat::Node* running = m_stage->running();  // none after the application ended
+        return running ? dynamic_cast<Dialog*>(running->getChildByTag(kPopupTag)) : nullptr;
     }
     std::string messageText() const {
         Dialog* dialog = messageBox();
