@@ -7,11 +7,17 @@
 #include "game_base/StringData.h"
 #include "plaza_services/ParameterGlobal.h"
 #include "engine/ui/Sprite.h"
+#include "host/RecordingJavaBridge.h"
+#include "jni/HostNames.h"
 #include "plazz/Loading2Layer.h"
 #include "plazz/LogonAccountStore.h"
 #include "util/UserDefault.h"
 
 namespace {
+
+using plat::host::CRecordingJavaBridge;
+using plat::host::JavaArg;
+using plat::host::JavaArgs;
 
 std::string text(const char* key) { return StringData::shared()->stringFromKey(key); }
 
@@ -158,6 +164,24 @@ TEST_F(UILogonTest, TheFirstSocketErrorAndEveryFifthAfterItShowAMessage) {
     }
     EXPECT_EQ(shownAt, (std::vector<int>{1, 6}));
     EXPECT_EQ(box(UILogon::kAccountBoxName)->getText(), "player1") << "errors leave the texts";
+}
+
+TEST_F(UILogonTest, TheUpdatePromptsOkAndTheServiceButtonOpenTheConfiguredPages) {
+    m_server.answer("h1", {200, goodConfiguration(kClosedPort, 4)});
+    bootConfigured();
+    CRecordingJavaBridge bridge;
+    plat::host::CScopedJavaBridge installed{&bridge};
+    typeInto(UILogon::kAccountBoxName, "player1");
+    typeInto(UILogon::kPasswordBoxName, "secret1");
+    tapLogon();
+    closeMessage(1);
+    stage().tapNode(node(UILogon::kCustomServiceButtonName));
+    std::vector<std::pair<std::string, JavaArgs>> calls;
+    for (const auto& call : bridge.calls()) calls.emplace_back(call.method, call.args);
+    EXPECT_EQ(calls, (std::vector<std::pair<std::string, JavaArgs>>{
+                         {"onOpenUrlFormExplore", {JavaArg::string("http://127.0.0.1:7003/a.html")}},
+                         {"showWeb_with_heigth",
+                          {JavaArg::string("http://127.0.0.1:7003/Base/LoginToPage?account=&password=&type=6")}}}));
 }
 
 }  // namespace
