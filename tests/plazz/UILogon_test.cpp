@@ -61,6 +61,7 @@ TEST_F(UILogonTest, ThePanelStandsAtItsPlacesWithTheTypedAccount) {
     EXPECT_EQ(box(UILogon::kAccountBoxName)->getPlaceHolder(), text("logon_account_placeholder"));
     EXPECT_EQ(box(UILogon::kPasswordBoxName)->inputFlag(), plat::EditBoxInputFlag::Password);
     EXPECT_EQ(box(UILogon::kAccountBoxName)->getMaxLength(), 16);
+    EXPECT_TRUE(picture("logon_start.png"));  // the placeholders of the empty boxes
     typeInto(UILogon::kAccountBoxName, "player1");
     typeInto(UILogon::kPasswordBoxName, "secret1");
     EXPECT_TRUE(picture("logon_panel.png"));
