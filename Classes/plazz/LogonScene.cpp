@@ -103,6 +103,11 @@ bool LogonScene::init() {
     return true;
 }
 
+void LogonScene::onExit() {
+    plat::Scene::onExit();
+    m_bLeft = true;
+}
+
 // --- update configuration ----------------------------------------------------------------------
 
 void LogonScene::SetUpdateList() {
@@ -141,6 +146,8 @@ void LogonScene::SendVersionUpdate() {
 }
 
 void LogonScene::onHttpRequestVersionUpdate(plat::HttpClient*, plat::HttpResponse* response) {
+    // An answer that comes after the screen has gone asks no further host.
+    if (m_bLeft) return;
     if (response == nullptr) {
         SendVersionUpdate();
         return;

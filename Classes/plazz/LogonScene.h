@@ -37,6 +37,7 @@ public:
     ~LogonScene() override;
     const char* className() const override { return "LogonScene"; }
     bool init() override;
+    void onExit() override;
 
     // --- update configuration --------------------------------------------------------------------
     void SetUpdateList();
@@ -82,4 +83,5 @@ private:
     CGPLoginMission m_LoginMission;
     bool m_bLinkInfo = false;
     int m_nSocketErrorCount = 0;
+    bool m_bLeft = false;  // the scene has left the stage
 };

@@ -112,4 +112,18 @@ TEST_F(LogonSceneUpdateTest, LeavingTheSceneLetsGoOfItsSheetAndItsTextureAndItsO
     EXPECT_EQ(stage().notifications().postNotification(SOCKET_ERROR), 0) << "no observer is left";
 }
 
+TEST_F(LogonSceneUpdateTest, AnAnswerAfterTheSceneHasGoneAsksNoFurtherHost) {
+    m_server.answer("h1", {200, "", true});
+    boot({"h1", "h2", "h3", "h4"});
+    ASSERT_TRUE(waitFor([this] { return m_server.asked().size() == 1; }));
+    stage().notifications().postNotification(MODE_COMPLETER);
+    stage().advance(1);
+    ASSERT_EQ(stage().running()->className(), std::string("ModeScene"));
+    EXPECT_EQ(plat::HttpClient::getInstance()->pendingCount(), 1u);
+    m_server.release();  // the unusable answer of h1 comes now
+    ASSERT_TRUE(waitFor([] { return plat::HttpClient::getInstance()->pendingCount() == 0; }));
+    waitFor([] { return false; }, 0.2);
+    EXPECT_EQ(m_server.asked(), std::vector<std::string>{"h1"});
+}
+
 }  // namespace

@@ -65,13 +65,17 @@ public:
         while (m_port > 0 && !m_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~UpdateHostServer() {
+        release();
+        m_server.stop();
+        if (m_thread.joinable()) m_thread.join();
+    }
+    // Held answers go out now.
+    void release() {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stopping = true;
         }
         m_wake.notify_all();
-        m_server.stop();
-        if (m_thread.joinable()) m_thread.join();
     }
     void answer(const std::string& host, UpdateAnswer answer) {
         std::lock_guard<std::mutex> lock(m_mutex);
