@@ -13,7 +13,7 @@
 #include "plazz/Loading2Layer.h"
 #include "plazz/LogonAccountStore.h"
 #include "plazz/UIRegister.h"
-#include "tests/plazz/LogonStage.h"
+#include "LogonStage.h"
 #include "util/UserDefault.h"
 
 namespace {
