@@ -26,6 +26,14 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 400;
 
+// The logon animation's frames (400 x 300 design points centred at (720, 710) of 1440 x 900,
+// counted from the bottom) change while the scene shows; x and y are window pixels from the
+// top left.
+bool inLogonAnimation(int x, int y) {
+    const double dx = x * 1440.0 / kWidth, dy = 900.0 - y * 900.0 / kHeight;
+    return dx >= 520 - 2 && dx <= 920 + 2 && dy >= 560 - 2 && dy <= 860 + 2;
+}
+
 // The runner as a child process, its stdout and stderr in a file.
 class Runner {
 public:
@@ -120,7 +128,7 @@ TEST_F(DesktopRunnerTest, TheWindowShowsTheRenderedSceneUntilClosedAndClosingDes
     ASSERT_NE(window, 0u) << runner.output();
 
     // The picture the runner wrote when the first scene was shown is what the window shows
-    // (the scene stands still once shown).
+    // (the scene stands still once shown, but for the logon animation, which is left out).
     int width = 0, height = 0;
     std::vector<uint8_t> snapshot;
     for (int i = 0; i < 500 && snapshot.empty(); ++i) {  // at most 10 s
@@ -136,6 +144,7 @@ TEST_F(DesktopRunnerTest, TheWindowShowsTheRenderedSceneUntilClosedAndClosingDes
     writePng(outputFile("runner_window.png"), shown, kWidth, kHeight);
     size_t differing = 0;
     for (size_t i = 0; i < shown.size(); i += 4) {
+        if (inLogonAnimation(static_cast<int>(i / 4) % kWidth, static_cast<int>(i / 4) / kWidth)) continue;
         // The window shows the picture over black; the snapshot keeps its alpha.
         for (int c = 0; c < 3; ++c) {
             const int expected = snapshot[i + c] * snapshot[i + 3] / 255;

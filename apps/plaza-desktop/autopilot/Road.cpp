@@ -2,16 +2,16 @@
 
 namespace autopilot {
 
-// What the road finds on the screens. Buttons by the frame they show; edit boxes by the names
-// the panels give them; a message box by its tag (999) and its OK button by tag 1.
+// What the road finds on the screens: edit boxes and buttons by the names the panels give them,
+// the back button by the frame it shows; a message box by its tag (999) and its OK button by tag 1.
 namespace node {
 const char* const kLogonAccount = "name:logon_account";
 const char* const kLogonPassword = "name:logon_password";
-const char* const kLogonButton = "frame:btn_login_quick01.png";
-const char* const kSignUpButton = "frame:btn_sign_up_quick01.png";
+const char* const kLogonButton = "name:logon_button";
+const char* const kSignUpButton = "name:logon_register";
 const char* const kRegisterAccount = "name:register_account";
 const char* const kRegisterPassword = "name:register_password";
-const char* const kRegisterOk = "frame:btn_pub_ok_1.png";
+const char* const kRegisterOk = "name:register_ok";
 const char* const kMessageBoxOk = "tag:999 > tag:1";
 const char* const kSeated = "name:seated";  // the server scene while the player sits at a table
 const char* const kBackButton = "frame:btn_back1.png";
