@@ -42,6 +42,7 @@ AppDelegate::~AppDelegate() {
         room->IntermitConnect(true);
         plat::log("AppDelegate: room session closed");
     }
+    hostEndServerListRequest();
     plat::SpriteFrameCache::getInstance()->purge();
     plat::log("AppDelegate: sprite-frame cache purged");
     plat::AnimationCache::getInstance()->purge();

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/base/Log.h"
@@ -12,6 +13,8 @@
 #include "engine/services/NotificationCenter.h"
 #include "host/JavaBridge.h"
 #include "jni/HostNames.h"
+#include "plaza_services/GPLoginMission.h"
+#include "plaza_services/ParameterGlobal.h"
 #include "plaza_services/ServerListData.h"
 #include "plazz/MTData.h"
 #include "plazz/NotificationNames.h"
@@ -181,12 +184,37 @@ void hostRefreshCoins() { post(INSURE_QUERY, MTData::create(3, 0, 0, "", "", "")
 
 void hostConnectServer(unsigned serverID) { post(CONNECT_SERVER, MTData::create(serverID, 0, 0, "", "", "")); }
 
+namespace {
+
+// The logon server's room list of one kind, asked for when the game list holds no room of it
+// yet (the logon gives kinds; rooms come per kind).
+IGPLoginMissionSink s_quietSink;
+std::unique_ptr<CGPLoginMission> s_serverListMission;
+unsigned s_nRequestedKind = 0;
+
+void requestServerList(unsigned kindID) {
+    if (s_nRequestedKind == kindID) return;
+    const tagConnectInfo& info = CParameterGlobal::shared()->GetConnectInfo();
+    s_serverListMission = std::make_unique<CGPLoginMission>(info.strLogonAddr.c_str(), info.nLogonPort);
+    s_serverListMission->setMissionSink(&s_quietSink);
+    s_serverListMission->GetServerList(static_cast<unsigned short>(kindID));
+    s_nRequestedKind = kindID;
+}
+
+}  // namespace
+
 unsigned hostRoomOfKind(unsigned kindID) {
     CServerListData* list = CServerListData::shared();
     auto position = list->GameServerBegin();
     while (CGameServerItem* server = list->EmunGameServerItem(position))
         if (server->m_GameServer.wKindID == kindID) return server->m_GameServer.wServerID;
+    requestServerList(kindID);
     return 0;
+}
+
+void hostEndServerListRequest() {
+    s_serverListMission.reset();
+    s_nRequestedKind = 0;
 }
 
 DeviceInfo* DeviceInfo::getInstance() {

@@ -44,8 +44,12 @@ void hostExit(int code);
 void hostRefreshCoins();
 // Posts "CONNECT_SERVER" with MTData(serverID, 0, 0, "", "", ""): the host asks to enter a room.
 void hostConnectServer(unsigned serverID);
-// The server ID of the first room of the kind in the game list, in server ID order; 0 when none.
+// The server ID of the first room of the kind in the game list, in server ID order; 0 when none
+// (then the rooms of the kind are asked of the logon server, once per kind, as the mode screen does).
 unsigned hostRoomOfKind(unsigned kindID);
+// Ends a server-list request hostRoomOfKind started; the application's destruction calls it
+// before the socket queue goes.
+void hostEndServerListRequest();
 
 // The text, held until the end of the current frame.
 const char* hostFrameText(const std::string& text);
