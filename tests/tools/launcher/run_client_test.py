@@ -152,6 +152,34 @@ class RunClientTest(unittest.TestCase):
         self.assertIn(f'"{failed.group(2)}" FAILED', log)
         self.assert_hall_gone(*self.hall_of(done.stdout))
 
+    def real_run(self, *args):
+        env = self.env()
+        del env["PLAZA_CLIENT"]
+        return subprocess.run(["bash", SCRIPT, BUILD, "--headless", *args], env=env, capture_output=True, text=True,
+                              timeout=240)
+
+    def test_the_whole_road_from_logon_to_a_seat_and_back(self):
+        done = self.real_run()
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertIn("make run: done", done.stdout)
+        steps = int(re.search(r'autopilot: step 1/(\d+) ', done.stdout).group(1))
+        for n in range(1, steps + 1):
+            self.assertRegex(done.stdout, rf'autopilot: step {n}/{steps} "[^"]+" done')
+        pictures = re.search(r"make run: pictures: (\S+)", done.stdout).group(1)
+        names = os.listdir(pictures)
+        for scene in ("LogonScene", "ModeScene", "ServerScene", "RoomScene"):
+            self.assertTrue(any(scene in name for name in names), names)
+        self.assertIn("ServerScene: seated table", done.stdout)
+        self.assert_hall_gone(*self.hall_of(done.stdout))
+
+    def test_a_wrong_password_shows_the_halls_answer_and_the_road_stops_before_the_mode_scene(self):
+        done = self.real_run("--password", "not-the-password")
+        self.assertEqual(done.returncode, 3, done.stdout + done.stderr)
+        self.assertRegex(done.stdout, r'the road failed at step \d+ "wait for the mode scene"')
+        self.assertIn("popup: The account does not exist or the password is wrong.", done.stdout)
+        self.assertNotIn("Director: replace ModeScene", done.stdout)
+        self.assert_hall_gone(*self.hall_of(done.stdout))
+
 
 if __name__ == "__main__":
     unittest.main()
