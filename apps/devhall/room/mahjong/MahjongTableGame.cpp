@@ -386,7 +386,9 @@ void CMahjongTableGame::settleWin(uint16_t winner, uint16_t provider, uint8_t ti
     CMD_S_GameEnd end{};
     end.wProvideUser = provider;
     end.cbProvideCard = tile;
-    right.GetRightData(end.dwChiHuRight, 2);
+    uint32_t rights[2] = {};  // aligned words, copied into the packed record
+    right.GetRightData(rights, 2);
+    std::memcpy(end.dwChiHuRight, rights, sizeof rights);
     end.wWinUser = winner;
     end.wFanCount = fan;
     m_wBankerUser = winner;
