@@ -33,6 +33,8 @@ run_one() {
   seeds="$root/tests/fuzz/corpus/$name"
   [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/ 2>/dev/null || true
   rc=0
+  # Leaks are checked, but not the font library's caches that live as long as the process.
+  LSAN_OPTIONS="suppressions=$root/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
   "$t" -max_total_time="$seconds" -print_final_stats=1 -detect_leaks=1 "$work" \
       >"$logs/$name.log" 2>&1 || rc=$?
   echo "exit=$rc" >>"$logs/$name.log"
