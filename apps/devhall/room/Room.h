@@ -9,7 +9,9 @@
 // the player (CRoomTable); every change of a user's seat, status or score goes to every
 // logged-on player of the room. A malformed or unknown command is refused (onCommand false:
 // that connection is closed); a connection that goes frees its user's chair and the user
-// leaves the room for everyone.
+// leaves the room for everyone, except in the middle of a round: then the user stays,
+// offline, in the chair until the round ends (the game moves for the user when the turn
+// time runs out), and logging on again in that time resumes the seat.
 //
 // Threads: onOpen, onCommand and onClose come from the packet server's network thread, the
 // timers from the scheduler's thread, the logon answers from the password workers; each
@@ -121,6 +123,13 @@ private:
     // The checker's answer (on its worker): logs the player on or refuses (and closes).
     void finishLogon(int connectionID, StoreResult result, const StoreUser& stored);
     bool sendLogonFailure(IConnection& connection, int code, const std::string& text);
+    // The logon answer up to the users (success, configuration, own record, the others),
+    // and its end (table states, finish).
+    void sendLogonHead(IConnection& connection, const RoomUser& me);
+    void sendLogonTail(IConnection& connection);
+    // A player dropped during a round logs on again: the held record takes the connection
+    // and is playing again; the client asks for the scene with the game option.
+    void resumeUser(Session& session, RoomUser& held);
     void sendRequestFailure(const RoomUser& user, const char* text);
     bool onUserCommand(RoomUser& user, int main, int sub, const uint8_t* body, int size);
     void seatAnywhere(RoomUser& user);
