@@ -19,8 +19,7 @@ const char* const kBackButton = "frame:btn_back1.png";
 
 std::string newAccountName(unsigned long seed) { return "auto" + std::to_string(seed % 100000000UL); }
 
-std::vector<Step> mainRoad(const RoadOptions& o) {
-    const std::string kind = std::to_string(o.kind);
+std::vector<Step> logonRoad(const RoadOptions& o) {
     return {
         withPicture(waitShown("wait for the logon panel", node::kLogonAccount, 30)),
         // A new account, once per run.
@@ -36,6 +35,12 @@ std::vector<Step> mainRoad(const RoadOptions& o) {
         withPicture(typeInto("type the password", node::kLogonPassword, o.password, 5)),
         tap("tap the logon button", node::kLogonButton, 5),
         withPicture(waitScene("wait for the mode scene", "ModeScene", 30)),
+    };
+}
+
+std::vector<Step> hallRound(const RoadOptions& o) {
+    const std::string kind = std::to_string(o.kind);
+    return {
         // Into a room of the kind, as the host asks for it.
         enterRoomOfKind("enter a room of kind " + kind, o.kind, 30),
         waitScene("wait for the server scene", "ServerScene", 20),
@@ -43,6 +48,14 @@ std::vector<Step> mainRoad(const RoadOptions& o) {
         tap("leave through the back button", node::kBackButton, 10),
         withPicture(waitScene("wait for the room list", "RoomScene", 20)),
     };
+}
+
+std::vector<Step> logoutRoad(const RoadOptions&) { return {}; }
+
+std::vector<Step> mainRoad(const RoadOptions& o) {
+    std::vector<Step> road = logonRoad(o);
+    for (auto& part : {hallRound(o), logoutRoad(o)}) road.insert(road.end(), part.begin(), part.end());
+    return road;
 }
 
 }  // namespace autopilot
