@@ -149,9 +149,13 @@ void AnnouncementNode::resetAnnouncement(plat::Node* parent, int mode, int z) {
     m_pScrollView->setPosition(-m_nWidth / 2.0f, kViewY);
     m_pScrollView->setViewSize(viewSize);
     m_pScrollView->setContentSize(viewSize);
+    // The run goes on from the left end in the new size; the pieces stay end to end (all at
+    // x 0 they would stand on top of each other until the first one has left).
+    float x = 0;
     for (plat::LabelTTF* label : m_pLabels) {
         label->setFontSize(static_cast<float>(m_nFontSize));
-        label->setPositionX(0);
+        label->setPositionX(x);
+        x += label->getContentSize().width;
     }
     unscheduleUpdate();
     scheduleUpdate();

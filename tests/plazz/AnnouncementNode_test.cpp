@@ -144,8 +144,24 @@ TEST_F(AnnouncementNodeTest, EachModeGivesItsPlaceLookAndSpeed) {
         for (int i = 0; i < AnnouncementNode::kLabelCount; ++i) {
             EXPECT_EQ(node->label(i)->getFontSize(), c.fontSize);
             EXPECT_EQ(node->label(i)->getColor(), c.colour);
-            EXPECT_EQ(node->label(i)->getPositionX(), 0);
         }
+    }
+}
+
+TEST_F(AnnouncementNodeTest, ARunningTextGoesOnFromTheLeftEndOfTheNewPlaceWithoutOverlapping) {
+    AnnouncementNode* node = bar(1);
+    node->onGPAnnouncementNormal(utf8_gbk("第一段公告\n第二段\n第三段公告文字\n").c_str(), 0);
+    ASSERT_TRUE(untilLaidOut(node));
+    stage().advance(2);
+    for (const int mode : {0, 2005, 1000}) {
+        SCOPED_TRACE(mode);
+        node->resetAnnouncement(scene(), mode, 2);
+        EXPECT_EQ(x(node, 0), 0);
+        for (int i = 1; i < AnnouncementNode::kLabelCount; ++i) {
+            EXPECT_FLOAT_EQ(x(node, i), x(node, i - 1) + w(node, i - 1));
+        }
+        EXPECT_EQ(node->label(2)->getString(), "第三段公告文字");
+        stage().frame();
     }
 }
 
@@ -268,6 +284,25 @@ TEST_F(AnnouncementShellTest, TheApplicationsDestructionReleasesTheBar) {
     EXPECT_EQ(label->getParent(), nullptr) << "the bar and its scroll view are gone";
     EXPECT_EQ(label->refCount(), 1u);
     static_cast<plat::Ref*>(label)->release();
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures for a person to look at: the bar over a hall screen, in each look.
+TEST_F(AnnouncementNodeTest, PictureOfTheBarOverAHallScreen) {
+    if (plat::Sprite* background = plat::Sprite::create("bg_loading.jpg")) {
+        background->setPosition(720, 450);
+        scene()->addChild(background);
+    }
+    AnnouncementNode* node = bar(1);
+    node->onGPAnnouncementNormal(utf8_gbk("欢迎来到游戏大厅，祝您游戏愉快！\n今晚八点比赛场开赛，奖池十万金币\n").c_str(), 0);
+    ASSERT_TRUE(untilLaidOut(node));
+    stage().advance(6);  // the first piece has come well into view
+    EXPECT_TRUE(stage().snapshot(PLAZA_PICTURES_DIR "/announcement-room-list.png"));
+    node->resetAnnouncement(scene(), 0, 2);
+    EXPECT_TRUE(stage().snapshot(PLAZA_PICTURES_DIR "/announcement-mode-screen.png"));
 }
 
 }  // namespace
