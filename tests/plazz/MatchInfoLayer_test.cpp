@@ -14,6 +14,8 @@
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Sprite.h"
+#include "net/TextConvert.h"
+#include "plazz/AnnouncementNode.h"
 #include "plazz/Loading2Layer.h"
 #include "plazz/MatchNode.h"
 #include "room/ClientKernel.h"
@@ -263,6 +265,30 @@ TEST_F(MatchInfoLayerTest, AMatchNodeWithoutAParentOpensNothing) {
     EXPECT_EQ(stage().findOf<MatchInfoLayer>(), nullptr);
     EXPECT_FALSE(loadingShown());
     EXPECT_TRUE(server.requests().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A picture for a person to look at: a game table with its announcement bar, the match
+// button, and the ranking panel open over them.
+TEST_F(MatchInfoLayerTest, PictureOfTheRankingPanelOverATable) {
+    if (plat::Sprite* background = plat::Sprite::create("bg_loading.jpg")) {
+        background->setPosition(480, 320);
+        background->setScale(960.0f / 1440);
+        scene()->addChild(background);
+    }
+    AnnouncementNode* bar = AnnouncementNode::sharedAnnouncement();
+    bar->resetAnnouncement(scene(), 2001, 2);
+    bar->onGPAnnouncementNormal(utf8_gbk("比赛进行中，前十名瓜分奖池\n").c_str(), 0);
+    stage().advance(3);
+    server.serve(kRankingPath, rankingDocument(15));
+    MatchInfoLayer* layer = openFromButton();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(frameUntil([&] { return !rowLabels(layer).empty(); }, 10));
+    stage().advance(0.5);
+    EXPECT_TRUE(stage().snapshot(PLAZA_PICTURES_DIR "/match-ranking.png"));
 }
 
 }  // namespace
