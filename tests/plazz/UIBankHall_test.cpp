@@ -143,7 +143,9 @@ TEST_F(UIBankHallTest, AHallThatHangsGoesAwayOrIsDownEndsTheWaitAndTheNextTryRea
         }
         stage().advance(UIBank::kAnswerWaitSeconds - 1);
         EXPECT_TRUE(loadingShown()) << "still waiting";
-        if (hall == Hall::Silent) EXPECT_TRUE(picture("bank_waiting.png"));
+        if (hall == Hall::Silent) {
+            EXPECT_TRUE(picture("bank_waiting.png"));
+        }
         stage().advance(1.5);
         EXPECT_FALSE(loadingShown()) << "the overlay's alive time ends the wait";
         EXPECT_EQ(messageBox(), nullptr);
