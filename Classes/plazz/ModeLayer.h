@@ -40,9 +40,10 @@ public:
     static constexpr int kBankTag = 21, kLoadMoneyTag = 23, kExchangeTag = 24, kServiceTag = 25;
     static constexpr int kSettingTag = 26, kReturnTag = 27, kEventTag = 50;
     static constexpr int kCarouselTag = 40;
-    // Where the bank and the settings panels open, and their z order.
+    // Where the bank and the settings panels open, and their z order: over the hall buttons'
+    // menu (z 4), so that the panel's dimming covers them too.
     static constexpr float kPanelX = 720, kPanelY = 450;
-    static constexpr int kPanelZOrder = 3;
+    static constexpr int kPanelZOrder = 5;
     static constexpr const char* kFrames = "vm_plaza/plist/modeLayer.plist";
     static constexpr const char* kBankButtonName = "mode_bank";
     static constexpr const char* kLoadMoneyButtonName = "mode_load_money";

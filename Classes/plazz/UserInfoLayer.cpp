@@ -16,6 +16,7 @@
 #include "game_base/AnimationHelpers.h"
 #include "game_base/NodeHelpers.h"
 #include "game_base/NumberText.h"
+#include "game_base/StringData.h"
 #include "plaza_services/GlobalUserInfo.h"
 #include "plaza_services/ParameterGlobal.h"
 #include "plazz/HallPages.h"
@@ -29,6 +30,8 @@ constexpr float kFrameSeconds = 0.07f;
 constexpr int kIntroLoops = 5;
 constexpr float kFontSize = 30;
 constexpr float kPageScale = 1.1f;
+constexpr float kTitleFontSize = 24;
+const plat::Color3B kTitleColour(220, 220, 230);
 const plat::Color3B kWhite(255, 255, 255);
 const plat::Color3B kGold(255, 216, 133);
 const char* const kObservedNames[] = {USER_SCORE, INSURE_QUERY, USER_INFO};
@@ -106,6 +109,11 @@ bool UserInfoLayer::init() {
     m_pInsure = addLabel(plat::Size(197, 40), plat::Vec2(240, 767), kInsureLabelName);
     m_pInsure->setColor(kGold);
 
+    // What each number is, before it.
+    addTitle("ID", plat::Vec2(278, 868));
+    addTitle(StringData::shared()->stringFromKey("userinfo_score_title"), plat::Vec2(228, 818));
+    addTitle(StringData::shared()->stringFromKey("userinfo_insure_title"), plat::Vec2(228, 767));
+
     setDatas();
     center()->addObserver(this, plat::notifySel(&UserInfoLayer::onUserScore), USER_SCORE);
     center()->addObserver(this, plat::notifySel(&UserInfoLayer::onInsureQuery), INSURE_QUERY);
@@ -121,6 +129,14 @@ plat::LabelTTF* UserInfoLayer::addLabel(const plat::Size& box, const plat::Vec2&
     label->setName(name);
     addChild(label);
     return label;
+}
+
+void UserInfoLayer::addTitle(const std::string& text, const plat::Vec2& rightEnd) {
+    plat::LabelTTF* title = plat::LabelTTF::create(text, "Arial", kTitleFontSize);
+    title->setAnchorPoint(plat::Vec2(1, 0.5f));
+    title->setPosition(rightEnd);
+    title->setColor(kTitleColour);
+    addChild(title);
 }
 
 void UserInfoLayer::setDatas() {

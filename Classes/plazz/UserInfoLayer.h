@@ -56,6 +56,7 @@ public:
     const std::string& lastPageUrl() const { return m_lastPageUrl; }
 
 private:
+    void addTitle(const std::string& text, const plat::Vec2& rightEnd);
     plat::LabelTTF* addLabel(const plat::Size& box, const plat::Vec2& position, const char* name);
 
     CGPLoginMission m_LoginMission;
