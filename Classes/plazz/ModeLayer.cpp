@@ -1,5 +1,8 @@
 #include "plazz/ModeLayer.h"
 
+// Before the notification names: the bank mission names an operation as one of them.
+#include "plazz/UIBank.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include "plaza_services/GlobalUserInfo.h"
 #include "plaza_services/ParameterGlobal.h"
 #include "plaza_services/ServerListData.h"
+#include "plazz/AnnouncementNode.h"
 #include "plazz/HallPages.h"
 #include "plazz/Loading2Layer.h"
 #include "plazz/NotificationNames.h"
@@ -44,6 +48,7 @@ constexpr float kGrowthPerUnit = 0.001f;
 constexpr float kMaskTop = 741;
 constexpr int kMaskZOrder = 3;
 constexpr int kMenuZOrder = 4;
+constexpr int kAnnouncementZOrder = 2;
 constexpr float kRowY = 450 - 379;
 constexpr float kRowStartX = 720 - 528;
 constexpr float kRowGap = 254;
@@ -83,6 +88,7 @@ bool ModeLayer::init() {
     m_pLogonAnimation->setScale(kAnimationScale);
     m_pLogonAnimation->runAction(pfCreateAnimate("velmora_login", kAnimationFrameSeconds, kForever));
     addChild(m_pLogonAnimation);
+    AnnouncementNode::sharedAnnouncement()->resetAnnouncement(this, 0, kAnnouncementZOrder);
     setKeypadEnabled(true);
     return true;
 }
@@ -315,7 +321,11 @@ void ModeLayer::onModeClick(plat::Ref* sender) {
     if (!item) return;
     switch (item->getTag()) {
         case kBankTag:
-            // The bank panel comes with its own branch.
+            if (UIBank* bank = UIBank::create()) {
+                bank->setPosition(kPanelX, kPanelY);
+                addChild(bank, kPanelZOrder);
+                bank->SetUILayer(0);
+            }
             break;
         case kLoadMoneyTag: openPage(kHallPageLoadMoney); break;
         case kExchangeTag: openPage(kHallPageExchange); break;

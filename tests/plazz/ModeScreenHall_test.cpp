@@ -1,5 +1,8 @@
 // The mode screen against the development hall, as a player uses it after logging on: the
 // carousel, its index bar, the icons that ask for a game's rooms, the hall buttons.
+// Before the notification names: the bank mission names an operation as one of them.
+#include "plazz/UIBank.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +17,9 @@
 #include "plaza_services/ParameterGlobal.h"
 #include "plaza_services/ServerListData.h"
 #include "plazz/NotificationNames.h"
+#include "plazz/AnnouncementNode.h"
 #include "plazz/Popup.h"
+#include "engine/ui/LabelTTF.h"
 
 namespace {
 
@@ -198,6 +203,37 @@ TEST_F(ModeScreenTest, TheHallButtonsOpenTheirWebPagesAndReturnLeavesForTheLogon
     stage().tapNode(node(ModeLayer::kReturnButtonName));
     EXPECT_TRUE(noted(LOGON_COMPLETE));
     ASSERT_TRUE(waitFor([this] { return std::string(stage().running()->className()) == "LogonScene"; }, 5));
+}
+
+TEST_F(ModeScreenTest, TheBankOpensOnItsFirstPageAndAMoveThroughItShowsOnTheUserPanel) {
+    startHall();
+    stage().tapNode(node(ModeLayer::kBankButtonName));
+    UIBank* bank = stage().findOf<UIBank>();
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(bank->getParent(), modeLayer());
+    EXPECT_EQ(bank->currentPage(), UIBank::kDepositPage);
+    EXPECT_GT(bank->getZOrder(), node(ModeLayer::kBankButtonName)->getParent()->getZOrder())
+        << "over the hall buttons";
+    stage().advance(0.5);
+    EXPECT_TRUE(picture("mode_bank.png"));
+
+    // Two decimal places in the hall: typing 5 moves 500 coins into the bank.
+    ASSERT_TRUE(stage().type(node(UIBank::kDepositBoxName), "5"));
+    stage().tapNode(node("bank_ok"));
+    ASSERT_TRUE(waitFor([this] { return messageBox() != nullptr; }, 10));
+    auto* score = dynamic_cast<plat::LabelTTF*>(node(UserInfoLayer::kScoreLabelName));
+    auto* insure = dynamic_cast<plat::LabelTTF*>(node(UserInfoLayer::kInsureLabelName));
+    ASSERT_TRUE(score && insure);
+    EXPECT_EQ(score->getString(), "4995.00");
+    EXPECT_EQ(insure->getString(), "2005.00");
+}
+
+TEST_F(ModeScreenTest, TheAnnouncementBarRunsOverTheModeScreen) {
+    startHall();
+    AnnouncementNode* bar = AnnouncementNode::existing();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->getParent(), modeLayer());
+    EXPECT_EQ(bar->getZOrder(), 2);
 }
 
 TEST_F(ModeScreenTest, TheBackKeyLeavesForTheLogonScreen) {
