@@ -123,6 +123,18 @@ TEST_F(ModeScreenTest, AGameWithoutRoomsSaysSoAndTheScreenStays) {
     ASSERT_TRUE(waitFor([this] { return noted(ROOM_COMPLETE); }, 10));
 }
 
+TEST_F(ModeScreenTest, AHallThatIsGoneEndsTheWaitAndTheScreenTakesTheNextChoice) {
+    startHall();
+    m_logonServer->stop();
+    stage().tapNode(icon(kLandlordKey));
+    ASSERT_TRUE(waitForAnswer()) << "the refused connection is the answer";
+    EXPECT_FALSE(loading());
+    EXPECT_FALSE(noted(ROOM_COMPLETE));
+    EXPECT_EQ(messageBox(), nullptr);
+    stage().tapNode(icon(kBacowKey));
+    EXPECT_EQ(CParameterGlobal::shared()->GetCurrentGameKey(), kBacowKey) << "a new choice is taken";
+}
+
 TEST_F(ModeScreenTest, AnIndexButtonBringsItsIconToTheMiddleWithinTheCarouselsEnds) {
     startHall();
     plat::TableView* carousel = modeLayer()->carousel();

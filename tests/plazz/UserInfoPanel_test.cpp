@@ -74,6 +74,7 @@ TEST_F(UserInfoPanelTest, RefreshAsksTheHallForTheScoresAndEachTapPlaysBothAnima
                   static_cast<size_t>(2 * tap))
             << "two more coins turn";
     }
+    EXPECT_TRUE(picture("user_panel_refresh.png"));
     ASSERT_TRUE(waitFor([this] { return labelText(UserInfoLayer::kScoreLabelName) == "5000.00"; }, 10));
     EXPECT_EQ(labelText(UserInfoLayer::kInsureLabelName), "2000.00");
     EXPECT_EQ(user()->lUserScore, 500000);
