@@ -187,7 +187,9 @@ TEST_F(ModeScreenTest, TheExchangeSwitchShowsOrHidesTheExchangeButtonAndTheRowCl
     float previous = 0;
     for (const char* name : {row[0], row[2], row[3], row[4]}) {
         const float x = node(name)->getPositionX();
-        if (previous != 0) EXPECT_FLOAT_EQ(x - previous, 254) << name;
+        if (previous != 0) {
+            EXPECT_FLOAT_EQ(x - previous, 254) << name;
+        }
         previous = x;
     }
     EXPECT_FLOAT_EQ(node(row[0])->getPositionX() + node(row[4])->getPositionX(), 2 * (192 + 2 * 254))
