@@ -36,9 +36,9 @@ public:
     enum ItemTag { kDepositTabTag = 0, kWithdrawTabTag = 1, kOverviewTabTag = 2, kOkTag = 3, kCloseTag = 5 };
     // Where an opener places the panel.
     static constexpr float kPositionX = 720, kPositionY = 450;
-    // The sprite sheet of the panel.
+    // The sprite sheet of the panel and its texture, both dropped when the panel goes.
     static constexpr const char* kFrames = "vm_plaza/plist/uibank.plist";
-    static constexpr const char* kTexture = "vm_plaza/plist//uibank.pvr.ccz";
+    static constexpr const char* kTexture = "vm_plaza/plist/uibank.pvr.ccz";
     // Seconds the loading overlay waits for an answer of the hall.
     static constexpr int kAnswerWaitSeconds = 10;
     // The size of every answer body the panel reads.

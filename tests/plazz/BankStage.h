@@ -21,6 +21,7 @@
 #include "engine/ui/EditBox.h"
 #include "engine/ui/LabelTTF.h"
 #include "engine/ui/Menu.h"
+#include "engine/ui/Sprite.h"
 #include "game_base/StringData.h"
 #include "net/Socket.h"
 #include "plaza_services/GlobalUserInfo.h"
@@ -47,6 +48,12 @@ protected:
         // The logon scene leaves the public frames loaded for the whole run.
         m_stage->frames().addSpriteFramesWithFile(kPopupFrames);
         m_scene = plat::Scene::create();
+        // The room list's backdrop, so that a picture shows the panel's dimming over a screen.
+        plat::Sprite* backdrop = plat::Sprite::create("bg_room.jpg");
+        if (backdrop) {
+            backdrop->setPosition(720, 450);
+            m_scene->addChild(backdrop);
+        }
         m_layer = plat::Layer::create();
         m_scene->addChild(m_layer);
         plat::Director::getInstance()->runWithScene(m_scene);

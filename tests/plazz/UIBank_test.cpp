@@ -9,6 +9,7 @@
 #include "BankStage.h"
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/SpriteFrameCache.h"
+#include "engine/services/TextureCache.h"
 #include "engine/ui/LabelAtlas.h"
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/Sprite.h"
@@ -258,6 +259,7 @@ TEST_F(UIBankTest, CloseAndOkOnTheOverviewCloseThePanelAndTheRoomListHearsIt) {
     for (const Case& c : {Case{UIBank::kDepositPage, "bank_close"}, Case{UIBank::kOverviewPage, "bank_ok"}}) {
         SCOPED_TRACE(c.item);
         if (!bank()) openBank();
+        ASSERT_NE(stage().textures().textureForKey(UIBank::kTexture), nullptr) << "loaded by the open panel";
         bank()->SetUILayer(c.page);
         const int before = count(stage().notes(), BEGIN_UPDATE_ONLINE);
         tap(c.item);
@@ -268,6 +270,7 @@ TEST_F(UIBankTest, CloseAndOkOnTheOverviewCloseThePanelAndTheRoomListHearsIt) {
         EXPECT_EQ(stage().notifications().postNotification(BANK_SCORE), 0) << "no observer left behind";
     }
     EXPECT_EQ(stage().frames().spriteFrameByName("bg_coin_save.png"), nullptr) << "the panel's frames are dropped";
+    EXPECT_EQ(stage().textures().textureForKey(UIBank::kTexture), nullptr) << "and so is their texture";
 }
 
 }  // namespace
