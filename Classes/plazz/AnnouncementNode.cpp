@@ -9,8 +9,10 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Sprite.h"
 #include "net/TextConvert.h"
+#include "plaza_services/GameKinds.h"
 #include "plaza_services/ParameterGlobal.h"
 #include "plazz/Popup.h"
+#include "plazz/PromotLooks.h"
 
 namespace {
 
@@ -35,21 +37,24 @@ struct BarLook {
     int popupStyle;
 };
 
-constexpr int kGamePopupStyle = 0x21;
+// An OK button; at the tables in the game look.
+constexpr int kHallPopupStyle = kPopupOk;
+constexpr int kGamePopupStyle = kPopupOk | kPopupGameLook;
 
+// Mode 0 is the mode screen, 1 the room list, a game kind a game table.
 BarLook lookOf(int mode) {
     switch (mode) {
-    case 0: return {true, {720, 700}, kRollFrame, 0, false, 40, 1440, 90, 1};
-    case 1: return {true, {720, 700}, kRollFrame, 0, true, 40, 1440, 90, 1};
-    case 1000: return {true, {480, 587}, "point.png", 0, true, 20, 400, 30, kGamePopupStyle};
-    case 1003: return {true, {480, 584}, "bg_post.png", -12, true, 20, 600, 30, kGamePopupStyle};
-    case 2000: return {true, {475, 640}, "point.png", 0, true, 18, 350, 30, kGamePopupStyle};
-    case 2001:
-    case 2002:
-    case 2003:
-    case 2004: return {true, {480, 640}, "bg_post.png", -12, true, 20, 640, 30, kGamePopupStyle};
-    case 2005: return {true, {480, 646}, "bg_post.png", -17, true, 12, 650, 30, kGamePopupStyle};
-    default: return {false, {0, 0}, kRollFrame, 0, true, 40, 1440, 30, 1};
+    case 0: return {true, {720, 700}, kRollFrame, 0, false, 40, 1440, 90, kHallPopupStyle};
+    case 1: return {true, {720, 700}, kRollFrame, 0, true, 40, 1440, 90, kHallPopupStyle};
+    case KIND_BACCARAT: return {true, {480, 587}, "point.png", 0, true, 20, 400, 30, kGamePopupStyle};
+    case KIND_BACOW: return {true, {480, 584}, "bg_post.png", -12, true, 20, 600, 30, kGamePopupStyle};
+    case KIND_FIGHT_LL: return {true, {475, 640}, "point.png", 0, true, 18, 350, 30, kGamePopupStyle};
+    case KIND_ZHAJINHUA:
+    case KIND_DZ:
+    case KIND_COWCOW:
+    case KIND_HKFIVE: return {true, {480, 640}, "bg_post.png", -12, true, 20, 640, 30, kGamePopupStyle};
+    case KIND_TWOMJ: return {true, {480, 646}, "bg_post.png", -17, true, 12, 650, 30, kGamePopupStyle};
+    default: return {false, {0, 0}, kRollFrame, 0, true, 40, 1440, 30, kHallPopupStyle};
     }
 }
 

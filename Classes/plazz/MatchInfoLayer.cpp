@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr const char* kMatchFrames = "vm_plaza/plist/pub_modeLayer_userInfo_room.plist";
 constexpr int kTouchPriority = -256;
 constexpr int kInnerTouchPriority = -257;
 constexpr int kLoadingAliveSeconds = 10;

@@ -22,6 +22,9 @@ class Menu;
 class ScrollView;
 }  // namespace plat
 
+// The frame file of the match button's and the ranking panel's pictures.
+constexpr const char* kMatchFrames = "vm_plaza/plist/pub_modeLayer_userInfo_room.plist";
+
 class MatchInfoLayer : public plat::LayerColor {
 public:
     static constexpr int kRowCount = 11;

@@ -11,7 +11,6 @@
 #include "plazz/MatchInfoLayer.h"
 
 namespace {
-constexpr const char* kMatchFrames = "vm_plaza/plist/pub_modeLayer_userInfo_room.plist";
 constexpr const char* kGongFrame = "match_gong01.png";
 constexpr float kGongFrameDelay = 0.07f;
 

@@ -300,9 +300,12 @@ TEST_F(AnnouncementNodeTest, PictureOfTheBarOverAHallScreen) {
     node->onGPAnnouncementNormal(utf8_gbk("欢迎来到游戏大厅，祝您游戏愉快！\n今晚八点比赛场开赛，奖池十万金币\n").c_str(), 0);
     ASSERT_TRUE(untilLaidOut(node));
     stage().advance(6);  // the first piece has come well into view
-    EXPECT_TRUE(stage().snapshot(PLAZA_PICTURES_DIR "/announcement-room-list.png"));
+    EXPECT_TRUE(stage().snapshot(galleryPicture("announcement-room-list.png")));
     node->resetAnnouncement(scene(), 0, 2);
-    EXPECT_TRUE(stage().snapshot(PLAZA_PICTURES_DIR "/announcement-mode-screen.png"));
+    EXPECT_TRUE(stage().snapshot(galleryPicture("announcement-mode-screen.png")));
+    node->onGPAnnouncementUrgent(utf8_gbk("维护通知：服务器将于今晚十二点重启，请提前结束牌局").c_str(), 512);
+    stage().advance(0.5);
+    EXPECT_TRUE(stage().snapshot(galleryPicture("announcement-urgent.png")));
 }
 
 }  // namespace

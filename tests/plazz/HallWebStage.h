@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -31,6 +33,15 @@ inline int closedLoopbackPort() {
         port = ntohs(address.sin_port);
     if (fd >= 0) ::close(fd);
     return port;
+}
+
+// Where the pictures of these screens go for a person to look at: gallery/announce beside the
+// generated art of the build.
+inline std::string galleryPicture(const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::path(PLAZA_ART_DIR).parent_path() / "gallery" / "announce";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return (folder / name).string();
 }
 
 class HallWebStage : public ::testing::Test {

@@ -290,7 +290,7 @@ TEST_F(MatchInfoLayerTest, PictureOfTheRankingPanelOverATable) {
     ASSERT_NE(layer, nullptr);
     ASSERT_TRUE(frameUntil([&] { return !rowLabels(layer).empty(); }, 10));
     stage().advance(0.5);
-    EXPECT_TRUE(stage().snapshot(PLAZA_PICTURES_DIR "/match-ranking.png"));
+    EXPECT_TRUE(stage().snapshot(galleryPicture("match-ranking.png")));
 }
 
 }  // namespace
