@@ -32,7 +32,10 @@ public:
     static constexpr int kIconCount = 8;
     static constexpr float kCellWidth = 395, kCellHeight = 402;
     static constexpr float kCarouselWidth = 1460, kCarouselHeight = 400;
-    static constexpr float kCarouselX = 100, kCarouselY = 244;
+    // The carousel stands centred on the 1440-wide hall (its 1460 reach a little past both
+    // edges, under the fade masks): so the icon an index click brings to the middle is at the
+    // screen's middle, and the last icon can be seen whole.
+    static constexpr float kCarouselX = -10, kCarouselY = 244;
     static constexpr float kIconScale = 0.7f;
     // Tags: the index buttons 30..37, the fade masks, the hall buttons, the carousel.
     static constexpr int kIndexTagBase = 30;

@@ -155,6 +155,9 @@ TEST_F(ModeScreenTest, AnIndexButtonBringsItsIconToTheMiddleWithinTheCarouselsEn
         EXPECT_FLOAT_EQ(chosen->getScale(), 1.0f);
     }
     EXPECT_TRUE(stage().log().contains("M_movelEngt is -1050"));
+    stage().tapNode(node(ModeLayer::indexName(7).c_str()));
+    stage().advance(2.5);
+    EXPECT_TRUE(picture("mode_carousel_end.png"));
 
     // A drag follows the index bar and grows the icon near the middle.
     stage().tapNode(node(ModeLayer::indexName(4).c_str()));
@@ -217,6 +220,9 @@ TEST_F(ModeScreenTest, TheHallButtonsOpenTheirWebPagesAndReturnLeavesForTheLogon
     stage().tapNode(node(ModeLayer::kReturnButtonName));
     EXPECT_TRUE(noted(LOGON_COMPLETE));
     ASSERT_TRUE(waitFor([this] { return std::string(stage().running()->className()) == "LogonScene"; }, 5));
+    stage().advance(1);  // the mode screen is gone
+    for (const char* name : {USER_SCORE, USER_INFO, INSURE_QUERY, REMOVE_LOADING})
+        EXPECT_EQ(stage().notifications().observerCount(name), 0) << name << ": no observer of a closed screen";
 }
 
 TEST_F(ModeScreenTest, TheBankOpensOnItsFirstPageAndAMoveThroughItShowsOnTheUserPanel) {
