@@ -111,3 +111,21 @@ TEST_F(UserInfoPanelTest, TheHeadFollowsTheGenderAndOpensTheAccountPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UserInfoPanelTest, ARefreshWhileTheHallIsGoneKeepsTheAmountsAndTheScreenCanBeLeft) {
+    startHall();
+    m_logonServer->stop();
+    stage().tapNode(node(UserInfoLayer::kRefreshButtonName));
+    stage().advance(1);
+    EXPECT_EQ(labelText(UserInfoLayer::kScoreLabelName), "5000.00");
+    EXPECT_EQ(labelText(UserInfoLayer::kInsureLabelName), "2000.00");
+    // The panel goes while its mission still tries to connect in the background.
+    stage().tapNode(node(ModeLayer::kReturnButtonName));
+    ASSERT_TRUE(waitFor([this] { return std::string(stage().running()->className()) == "LogonScene"; }, 5));
+    stage().advance(1);
+    EXPECT_EQ(stage().findOf<UserInfoLayer>(), nullptr);
+}
+
+}  // namespace
