@@ -68,8 +68,9 @@ def draw_sheet(plist_path, texture_name, frames):
         raise ValueError("%s names %s twice" % (plist_path, sorted(duplicates)))
     placed, size = pack(frames)
     texture = Image.new("RGBA", size, (0, 0, 0, 0))
-    for (name, frame_size, look, caption, state), x, y in placed:
+    for (name, frame_size, look, caption, state, fields), x, y in placed:
         picture = looks.draw(look, frame_size, caption, state, name, frame_index(name))
+        looks.form_fields(picture, fields)
         texture.alpha_composite(picture, (x, y))
     plist = containers.frame_plist([(f[0], x, y, f[1][0], f[1][1]) for f, x, y in placed], texture_name, size)
     texture_path = os.path.join(os.path.dirname(plist_path), texture_name)

@@ -165,6 +165,30 @@ def room_card(size, text, state, key):
     return image
 
 
+def form_fields(image, fields):
+    """Draws on a panel, in place, what tells a player its parts: each field is a sunken box
+    ("box": centre x, centre y, width, height) or a text ("label", "at": x, y, "align": "left"
+    starts the text at x, "right" ends it there). Points count from the bottom-left corner, as
+    the screens place their children."""
+    d = ImageDraw.Draw(image)
+    h = image.size[1]
+    for field in fields:
+        field = dict(field)
+        if "box" in field:
+            cx, cy, bw, bh = field["box"]
+            top = h - cy - bh / 2
+            d.rounded_rectangle((cx - bw / 2, top, cx + bw / 2, top + bh), radius=8, fill=(20, 20, 30, 230),
+                                outline=(200, 200, 210), width=2)
+        if "label" in field:
+            x, y = field["at"]
+            text = field["label"]
+            face = font(30)
+            left, top, right, bottom = face.getbbox(text)
+            start = x if field.get("align", "left") == "left" else x - (right - left)
+            d.text((start - left, h - y - (bottom - top) / 2 - top), text, font=face, fill=(255, 240, 200),
+                   stroke_width=2, stroke_fill=(0, 0, 0))
+
+
 def shade_frame(size, key):
     """Masks and shades: translucent black (white for a "white" name), fading for left/right."""
     w, h = size
