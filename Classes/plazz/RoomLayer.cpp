@@ -1,5 +1,8 @@
 #include "plazz/RoomLayer.h"
 
+// Before NotificationNames.h, whose INSURE_QUERY macro would rewrite the bank mission's enum.
+#include "plazz/UIBank.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
@@ -268,6 +271,12 @@ void RoomLayer::onRefreshCallBack() { m_pLoginMission->userScoreRefresh(); }
 
 void RoomLayer::openBank() {
     center()->postNotification(END_UPDATE_ONLINE);
+    plat::Node* parent = getParent();
+    UIBank* bank = parent ? UIBank::create() : nullptr;
+    if (!bank) return;
+    bank->setPosition(720, 450);
+    parent->addChild(bank);
+    bank->SetUILayer(0);
 }
 
 void RoomLayer::openPayment() { pfShowWeb(hallWebPageUrl(kPaymentPageType), this, plat::Vec2(720, 450), 1.1f); }

@@ -3,6 +3,9 @@
 // a tapped card, and the back button.
 #include <gtest/gtest.h>
 
+// Before NotificationNames.h, whose INSURE_QUERY macro would rewrite the bank mission's enum.
+#include "plazz/UIBank.h"
+
 #include <algorithm>
 #include <cmath>
 #include <chrono>
@@ -170,8 +173,9 @@ TEST_F(RoomListTest, TheEightSecondRefreshChangesTheCountsOnAShownCard) {
     room.stage().snapshot(std::string(kPictures) + "/roomlist_refreshed.png");
 }
 
-// The bank button stops the refresh until "BEGIN_UPDATE_ONLINE" (the bank's closing) asks again.
-TEST_F(RoomListTest, OpeningTheBankStopsTheRefreshUntilItIsBegunAgain) {
+// The bank button opens the bank over the list and stops the refresh; closing the bank asks
+// for the counts at once and starts the refresh again.
+TEST_F(RoomListTest, TheBankStopsTheRefreshWhileItIsOpen) {
     RoomListStage::listRooms(3);
     counts.set({{100, 1}});
     ASSERT_NE(room.show(), nullptr);
@@ -179,12 +183,19 @@ TEST_F(RoomListTest, OpeningTheBankStopsTheRefreshUntilItIsBegunAgain) {
     room.stage().tapNode(room.stage().byName("room_bank"));
     const std::vector<std::string> notes = room.stage().notes();
     EXPECT_NE(std::find(notes.begin(), notes.end(), END_UPDATE_ONLINE), notes.end());
+    room.stage().advance(0.5);
+    plat::Node* close = room.stage().byName("bank_close");
+    ASSERT_NE(close, nullptr);
+    ASSERT_NE(dynamic_cast<UIBank*>(room.stage().findOf<UIBank>()), nullptr);
+    room.stage().snapshot(std::string(kPictures) + "/roomlist_bank.png");
 
     counts.set({{100, 2}});
     room.stage().advance(17);
     settle();
     EXPECT_EQ(room.numbers(100).back(), "1");
-    plat::NotificationCenter::getInstance()->postNotification(BEGIN_UPDATE_ONLINE);
+    room.stage().tapNode(close);
+    room.stage().advance(0.5);
+    EXPECT_EQ(room.stage().findOf<UIBank>(), nullptr);
     EXPECT_TRUE(showsCount(100, "2"));
 }
 
