@@ -30,6 +30,7 @@
 #include "plaza_services/GlobalUserInfo.h"
 #include "plaza_services/ParameterGlobal.h"
 #include "plaza_services/ServerListData.h"
+#include "plazz/AnnouncementNode.h"
 #include "plazz/HallWebPage.h"
 #include "plazz/Loading2Layer.h"
 #include "plazz/NotificationNames.h"
@@ -52,6 +53,7 @@ constexpr float kRefreshFrameSeconds = 0.07f;
 constexpr uint16_t kLoadingOnlyKind = 1004;
 constexpr int kPaymentPageType = 1;
 constexpr int kCardTagFirst = 0;  // a card's tag is its cell index
+constexpr int kAnnouncementMode = 1;  // the announcement bar's place and look of the room list
 
 // Extra width of a cell beyond the card: wide gaps for one or two rooms, narrow ones for more.
 constexpr float kFewRoomsGap = 170;
@@ -153,6 +155,7 @@ bool RoomLayer::init() {
     // The page dots below are made of the mode screen's frames: loaded here, not only with the
     // hall buttons, so that they do not depend on the mode screen still holding them.
     frames->addSpriteFramesWithFile(kModeFrames);
+    AnnouncementNode::sharedAnnouncement()->resetAnnouncement(this, kAnnouncementMode, 2);
 
     plat::MenuItemSprite* refresh =
         namedItem(pfCreateMenuItemSpriteFrameName("btn_refresh01.png", "btn_refresh02.png", this,

@@ -51,6 +51,7 @@ public:
         info.strMessageAddr = "127.0.0.1";
         info.nMsgPort = messagePort;
         info.strUrlAddr = "http://127.0.0.1:1";
+        info.strMsgAddr = "http://127.0.0.1:1";  // no announcement document
         CParameterGlobal::shared()->InitConnectInfo(info);
     }
 
