@@ -138,6 +138,8 @@ bool RoomLayer::init() {
 
     plat::SpriteFrameCache* frames = plat::SpriteFrameCache::getInstance();
     frames->addSpriteFramesWithFile(kRoomFrames1);
+    // The back button's frames are the hall's shared ones (the logon screen loads them too).
+    frames->addSpriteFramesWithFile(kPopupFrames);
     plat::MenuItemSprite* back =
         namedItem(pfCreateMenuItemSpriteFrameName("btn_pub_return_1.png", "btn_pub_return_2.png", this,
                                                   plat::menuSel(&RoomLayer::onRoomClick)),
