@@ -148,7 +148,9 @@ TEST_F(MatchInfoLayerTest, TheButtonOpensTheRankingOfTheRoomAndThePlayersRowsAre
         EXPECT_EQ(rowLabels(layer)[0]->getPositionX(), 60);
         EXPECT_EQ(rowLabels(layer)[1]->getPositionX(), 185);
         EXPECT_EQ(rowLabels(layer)[2]->getPositionX(), 340);
-        if (c.rows == 11) EXPECT_EQ(shown.back().text, "12.25");
+        if (c.rows == 11) {
+            EXPECT_EQ(shown.back().text, "12.25");
+        }
 
         stage().tapNode(layer->menu()->getChildren().front());
         stage().frame();
