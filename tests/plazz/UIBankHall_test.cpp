@@ -136,6 +136,7 @@ TEST_F(UIBankHallTest, AHallThatHangsOrGoesAwayEndsTheWaitAndTheNextTryReachesTh
         ASSERT_TRUE(waitFor([&] { return mute.bytesRead() > 0; }, 5)) << "the request went out";
         stage().advance(UIBank::kAnswerWaitSeconds - 1);
         EXPECT_TRUE(loadingShown()) << "still waiting";
+        if (mode == MuteServer::Mode::Silent) EXPECT_TRUE(picture("bank_waiting.png"));
         stage().advance(1.5);
         EXPECT_FALSE(loadingShown()) << "the overlay's alive time ends the wait";
         EXPECT_EQ(messageBox(), nullptr);
