@@ -7,7 +7,7 @@
 #include "plazz/UIBank.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstring>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -17,6 +17,8 @@
 #include "engine/ui/Sprite.h"
 #include "game_base/NumberText.h"
 #include "game_base/StringData.h"
+#include "host/JavaBridge.h"
+#include "host/RecordingJavaBridge.h"
 #include "plaza_services/GameKinds.h"
 #include "plazz/ServerScene.h"
 #include "tests/support/RoomListStage.h"
@@ -70,7 +72,11 @@ protected:
         CParameterGlobal::shared()->SetCurrentGameKey(serverscene_test::gameKeyOf(KIND_FIGHT_LL));
         RoomListStage::user().lUserScore = 500000;
     }
-    void TearDown() override { RoomListStage::user().lUserScore = 0; }
+    void TearDown() override {
+        CGlobalUserInfo::GetInstance()->ResetUserInfoData();
+        RoomListStage::user().lUserScore = 0;
+        RoomListStage::user().lUserInsure = 0;
+    }
 
     // Frames (with the wall clock running for the message server) until the card shows the count.
     bool showsCount(uint16_t serverID, const std::string& count) {
@@ -253,6 +259,23 @@ TEST_F(RoomListTest, TheBackButtonGoesToTheModeScreenOnce) {
     EXPECT_EQ(std::count(notes.begin(), notes.end(), MODE_COMPLETEL), 1);
     room.stage().advance(0.7);
     EXPECT_EQ(room.hall().runningClass(), "ModeScene");
+}
+
+// The payment button opens the hall's payment page for the logged-on account in the host's web
+// view; the account is percent-encoded, so that no character of it changes the query.
+TEST_F(RoomListTest, ThePaymentButtonOpensThePaymentPageOfTheAccount) {
+    plat::host::CRecordingJavaBridge bridge;
+    plat::host::CScopedJavaBridge scoped(&bridge);
+    std::strcpy(RoomListStage::user().szAccounts, "ann&type=9 x");
+    std::strcpy(RoomListStage::user().szPassword, "e10adc3949ba59abbe56e057f20f883e");
+    RoomListStage::listRooms(1);
+    ASSERT_NE(room.show(), nullptr);
+    room.stage().tapNode(room.stage().byName("room_pay"));
+    const auto calls = bridge.reached("showWeb_with_heigth");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args, (plat::host::JavaArgs{plat::host::JavaArg::string(
+                                 "http://127.0.0.1:1/Base/LoginToPage?account=ann%26type%3D9%20x"
+                                 "&password=e10adc3949ba59abbe56e057f20f883e&type=1")}));
 }
 
 }  // namespace
