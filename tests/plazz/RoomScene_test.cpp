@@ -20,6 +20,7 @@
 #include "host/JavaBridge.h"
 #include "host/RecordingJavaBridge.h"
 #include "plaza_services/GameKinds.h"
+#include "plazz/Loading2Layer.h"
 #include "plazz/ServerScene.h"
 #include "tests/support/RoomListStage.h"
 
@@ -216,22 +217,25 @@ TEST_F(RoomListTest, CellScoresAndEnterScoresAreWrittenForTheirNumberFonts) {
 }
 
 // A tapped card enters its room when the player carries its minimum enter score; one coin
-// less is refused with the text, except in a trial room.
+// less is refused with the text, except in a trial room. A room of kind 1004 only shows the
+// loading overlay.
 TEST_F(RoomListTest, ATappedCardEntersItsRoomOnlyWhenThePlayerCarriesEnough) {
     struct Case {
         const char* what;
+        uint16_t kind;
         uint8_t roomClass;
         int64_t score;
         bool enters;
     };
-    const Case cases[] = {{"exactly the minimum", 0, 5000, true},
-                          {"one coin less", 0, 4999, false},
-                          {"a trial room with one coin less", ROOM_CLASS_TRIAL, 4999, true}};
+    const Case cases[] = {{"exactly the minimum", 2000, 0, 5000, true},
+                          {"one coin less", 2000, 0, 4999, false},
+                          {"a trial room with one coin less", 2000, ROOM_CLASS_TRIAL, 4999, true},
+                          {"a room of kind 1004", 1004, 0, 5000, false}};
     const std::string refusal = StringData::shared()->stringFromKey("no_entry_room");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CServerListData::purge();
-        RoomListStage::list({7, 2000, c.roomClass, 100, 5000});
+        RoomListStage::list({7, c.kind, c.roomClass, 100, 5000});
         RoomListStage::user().lUserScore = c.score;
         ASSERT_NE(room.show(), nullptr);
         room.stage().tapNode(room.card(7));
@@ -243,7 +247,9 @@ TEST_F(RoomListTest, ATappedCardEntersItsRoomOnlyWhenThePlayerCarriesEnough) {
             EXPECT_EQ(CParameterGlobal::shared()->GetCurrentServerID(), 7);
         } else {
             EXPECT_EQ(room.scene(), room.stage().running());
-            EXPECT_NE(room.stage().label(refusal), nullptr);
+            const bool loading = c.kind == 1004;
+            EXPECT_EQ(room.stage().label(refusal) != nullptr, !loading);
+            EXPECT_EQ(room.stage().byTag(kLoadingTag) != nullptr, loading);
         }
     }
 }
