@@ -306,6 +306,12 @@ void UIBank::waitForAnswer() {
 
 // --- answers ------------------------------------------------------------------------------------
 
+bool UIBank::endWait(const void* data, int size) {
+    if (size != kAnswerSize || data == nullptr) return false;
+    pfHideLoading();
+    return true;
+}
+
 void UIBank::takeAmounts(const void* data) {
     if (tagGlobalUserData* user = userData()) {
         user->lUserScore = readInt32(data, kScoreOffset);
@@ -318,16 +324,14 @@ void UIBank::takeAmounts(const void* data) {
 }
 
 void UIBank::onInsureSaveSuccess(void* data, int size) {
-    if (size != kAnswerSize || data == nullptr) return;
-    pfHideLoading();
+    if (!endWait(data, size)) return;
     takeAmounts(data);
     showKeyMessage("bank_save_success");
     m_pSaveBox->setText("");
 }
 
 void UIBank::onInsureCashSuccess(void* data, int size) {
-    if (size != kAnswerSize || data == nullptr) return;
-    pfHideLoading();
+    if (!endWait(data, size)) return;
     takeAmounts(data);
     showKeyMessage("bank_cash_success");
     m_pOutBox->setText("");
@@ -344,15 +348,13 @@ std::string refusalText(const void* data, int size) {
 }  // namespace
 
 void UIBank::onInsureSaveError(void* data, int size) {
-    if (size != kAnswerSize || data == nullptr) return;
-    pfHideLoading();
+    if (!endWait(data, size)) return;
     showMessage(refusalText(data, size));
     m_pSaveBox->setText("");
 }
 
 void UIBank::onInsureCashError(void* data, int size) {
-    if (size != kAnswerSize || data == nullptr) return;
-    pfHideLoading();
+    if (!endWait(data, size)) return;
     showMessage(refusalText(data, size));
     m_pOutBox->setText("");
     m_pPasswordBox->setText("");

@@ -93,6 +93,8 @@ private:
     void showMessage(const std::string& text);
     void showKeyMessage(const char* key);
     void waitForAnswer();
+    // An answer the panel reads (140 bytes) ends the wait: false for any other.
+    bool endWait(const void* data, int size);
     // Takes the amounts of a success answer into the user record and tells the screens.
     void takeAmounts(const void* data);
 

@@ -4,6 +4,7 @@
 // away, whose wait the loading overlay ends so that the player can try again.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "BankStage.h"
@@ -125,18 +126,26 @@ TEST_F(UIBankHallTest, TheHallsRefusalsShowItsTextAndLeaveTheAmounts) {
     }
 }
 
-TEST_F(UIBankHallTest, AHallThatHangsOrGoesAwayEndsTheWaitAndTheNextTryReachesTheHall) {
-    for (MuteServer::Mode mode : {MuteServer::Mode::Silent, MuteServer::Mode::CloseOnRequest}) {
-        SCOPED_TRACE(mode == MuteServer::Mode::Silent ? "silent" : "closing");
-        MuteServer mute(mode);
-        ASSERT_NE(mute.port(), 0);
-        bank()->mission().setUrl("127.0.0.1", mute.port());
+TEST_F(UIBankHallTest, AHallThatHangsGoesAwayOrIsDownEndsTheWaitAndTheNextTryReachesTheHall) {
+    enum class Hall { Silent, Closing, Down };
+    for (Hall hall : {Hall::Silent, Hall::Closing, Hall::Down}) {
+        SCOPED_TRACE(hall == Hall::Silent ? "silent" : hall == Hall::Closing ? "closing" : "down");
+        auto mute = std::make_unique<MuteServer>(hall == Hall::Silent ? MuteServer::Mode::Silent
+                                                                      : MuteServer::Mode::CloseOnRequest);
+        const int port = mute->port();
+        ASSERT_NE(port, 0);
+        if (hall == Hall::Down) mute.reset();  // nothing listens on the port any more
+        bank()->mission().setUrl("127.0.0.1", port);
         deposit("1000");
         EXPECT_TRUE(loadingShown());
-        ASSERT_TRUE(waitFor([&] { return mute.bytesRead() > 0; }, 5)) << "the request went out";
+        if (mute) {
+            ASSERT_TRUE(waitFor([&] { return mute->bytesRead() > 0; }, 5)) << "the request went out";
+        }
         stage().advance(UIBank::kAnswerWaitSeconds - 1);
         EXPECT_TRUE(loadingShown()) << "still waiting";
-        if (mode == MuteServer::Mode::Silent) EXPECT_TRUE(picture("bank_waiting.png"));
+        if (hall == Hall::Silent) {
+            EXPECT_TRUE(picture("bank_waiting.png"));
+        }
         stage().advance(1.5);
         EXPECT_FALSE(loadingShown()) << "the overlay's alive time ends the wait";
         EXPECT_EQ(messageBox(), nullptr);
@@ -150,9 +159,11 @@ TEST_F(UIBankHallTest, AHallThatHangsOrGoesAwayEndsTheWaitAndTheNextTryReachesTh
         EXPECT_EQ(messageText(), text("bank_save_success"));
         expectAmounts(kScore - 1000, kBank + 1000);
         closeMessage();
-        ASSERT_EQ(mute.connections(), 1);
+        if (mute) {
+            EXPECT_EQ(mute->connections(), 1);
+        }
 
-        withdraw("1000", kBankPassword);  // back to the start for the next mode
+        withdraw("1000", kBankPassword);  // back to the start for the next case
         ASSERT_TRUE(waitForMessage());
         closeMessage();
         expectAmounts(kScore, kBank);

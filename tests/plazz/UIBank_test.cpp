@@ -274,3 +274,31 @@ TEST_F(UIBankTest, CloseAndOkOnTheOverviewCloseThePanelAndTheRoomListHearsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The soak of the hall road opens the bank again and again: nothing may be left behind.
+TEST_F(UIBankTest, OpeningAndClosingTheBankLeavesNothingBehind) {
+    tap("bank_close");
+    releaseBank();
+    stage().frame();
+    const size_t textures = stage().textures().textureCount();
+    const size_t sceneChildren = scene()->getChildrenCount();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        openBank();
+        typeInto(UIBank::kDepositBoxName, "");
+        tapOk();  // a message box comes and goes too
+        closeMessage();
+        tap(round % 2 ? "bank_close" : "bank_tab_overview");
+        if (round % 2 == 0) tapOk();
+        releaseBank();
+        stage().frame();
+        EXPECT_EQ(stage().findOf<UIBank>(), nullptr);
+        EXPECT_EQ(stage().textures().textureCount(), textures);
+        EXPECT_EQ(scene()->getChildrenCount(), sceneChildren);
+        EXPECT_EQ(stage().notifications().observerCount(BANK_SCORE), 0);
+    }
+}
+
+}  // namespace
