@@ -897,3 +897,38 @@ TEST_F(RoomServerTest, ADroppedPlayerWhoStaysAwayIsSettledAndLeavesAtTheHandsEnd
     const auto mine = recordOf<tagUserInfoHead>(later.read(6).body);
     EXPECT_EQ(US_FREE, +mine.cbUserStatus);
 }
+
+// Visiting bots come and go while a player sits at a table: the room's online count moves
+// (what the room list shows), the visitors stay within their bound and never take a chair,
+// and the seated player keeps his seat.
+TEST_F(RoomServerTest, VisitorsComeAndGoWhileASeatedPlayerKeepsHisChair) {
+    CRoomServer& room = startRoom(kNoviceLandlord, [](HallRoom&, CRoomServer::Options& options) {
+        options.room.visitorIntervalMs = 3;
+        options.room.maxVisitors = 3;
+    });
+    RoomClient client;
+    ASSERT_TRUE(client.logonAndWait(room.port(), kRich01));
+    ASSERT_TRUE(client.send(MDM_GR_USER, SUB_GR_USER_QUEUE_REQ));
+    CMD_GR_UserStatus seated{};
+    ASSERT_TRUE(client.waitStatus(kRich01, US_SIT, &seated));
+
+    std::vector<uint32_t> counts;
+    bool withinBound = true;
+    ASSERT_TRUE(devhalltest::pumpUntil([&] {
+        const size_t visitors = room.visitorCount();
+        withinBound = withinBound && visitors <= 3;
+        const uint32_t online = m_context.online.get(kNoviceLandlord);
+        if (std::find(counts.begin(), counts.end(), online) == counts.end()) counts.push_back(online);
+        return counts.size() >= 3;
+    }));
+    EXPECT_TRUE(withinBound);
+    // The player and the table's two bots are always in the room besides the visitors.
+    EXPECT_GE(*std::min_element(counts.begin(), counts.end()), 3u);
+
+    for (const ClientSink::Read* read : client.all(MDM_GR_USER, SUB_GR_USER_STATUS)) {
+        const auto status = recordOf<CMD_GR_UserStatus>(read->body);
+        if (status.dwUserID == kRich01) {
+            EXPECT_EQ(seated.UserStatus.wTableID, +status.UserStatus.wTableID);
+        }
+    }
+}

@@ -32,6 +32,9 @@ def _fields(entry):
                  for field in entry.get("fields", []))
 
 
+fields_of = _fields  # for the images read by file too
+
+
 def frames_of(entry, words):
     """(name, (w, h), look, caption, state, fields) for every frame an entry names."""
     size = tuple(entry["size"])

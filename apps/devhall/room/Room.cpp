@@ -542,4 +542,44 @@ void CRoom::reopen() {
     m_bClosing = false;
 }
 
+// --- visitors ---------------------------------------------------------------------------------------
+
+void CRoom::startVisitors() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_settings.visitorIntervalMs <= 0 || m_settings.maxVisitors <= 0) return;
+    if (m_nVisitTask) m_scheduler.cancel(m_nVisitTask);
+    scheduleVisit();
+}
+
+size_t CRoom::visitorCount() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_visitors.size();
+}
+
+void CRoom::scheduleVisit() {
+    m_nVisitTask = m_scheduler.schedule(m_settings.visitorIntervalMs, [this, token = m_guard.token()] {
+        CallbackGuard::run(token, [this] {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            visitStep();
+        });
+    });
+}
+
+void CRoom::visitStep() {
+    m_nVisitTask = 0;
+    if (m_bClosing) return;  // a reopened room starts them again
+    const size_t max = static_cast<size_t>(m_settings.maxVisitors);
+    const bool comes = m_visitors.empty() || (m_visitors.size() < max && random(2) == 0);
+    if (comes) {
+        m_visitors.push_back(enterBot().userID);
+    } else {
+        const size_t which = random(static_cast<uint32_t>(m_visitors.size()));
+        const uint32_t userID = m_visitors[which];
+        m_visitors.erase(m_visitors.begin() + static_cast<std::ptrdiff_t>(which));
+        const RoomUser* visitor = findUser(userID);
+        if (visitor && visitor->tableID == INVALID_TABLE) leaveRoom(userID);
+    }
+    scheduleVisit();
+}
+
 }  // namespace devhall

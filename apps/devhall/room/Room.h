@@ -61,6 +61,11 @@ struct RoomSettings {
     int logonTimeoutMs = 10000;  // a connection that has not logged on by then is closed
     int turnTimeoutMs = 20000;   // a game moves for a player who has not moved by then
     uint32_t seed = 0;           // random generator seed; 0: from the system
+    // Visitors: every visitorIntervalMs a free bot comes into the room or one of them leaves,
+    // so that the room's online count changes as in a busy hall (0: no visitors). They never
+    // sit down, and the tables never take them.
+    int visitorIntervalMs = 0;
+    int maxVisitors = 6;
 };
 
 class CRoom {
@@ -81,6 +86,10 @@ public:
     void closeRoom();
     // Opens it again (after closeRoom, for a restart of the server). Takes the lock.
     void reopen();
+    // Starts the visitors' comings and goings on the scheduler, when the settings ask for
+    // them (the scheduler must run). Takes the lock.
+    void startVisitors();
+    size_t visitorCount();
 
     // Users in the room (players and bots) and logged-on players. Take the lock.
     size_t userCount();
@@ -137,6 +146,9 @@ private:
     std::vector<uint8_t> userEnterBody(const RoomUser& user) const;
     std::vector<uint8_t> tableInfoBody() const;
     void reportOnline();
+    // One visitor comes or goes, then the next step is scheduled (lock held).
+    void visitStep();
+    void scheduleVisit();
 
     HallContext& m_context;
     const HallRoom m_room;
@@ -151,6 +163,8 @@ private:
     std::vector<std::unique_ptr<RoomUser>> m_users;    // in order of entry
     std::vector<std::unique_ptr<CRoomTable>> m_tables;
     uint32_t m_nBotSerial = 0;
+    std::vector<uint32_t> m_visitors;  // user ids of the visiting bots in the room
+    uint64_t m_nVisitTask = 0;
     CallbackGuard m_guard;  // last: retired first, before the state above goes
 };
 

@@ -15,6 +15,7 @@ const char* const kRegisterOk = "name:register_ok";
 const char* const kMessageBoxOk = "tag:999 > tag:1";
 const char* const kSeated = "name:seated";  // the server scene while the player sits at a table
 const char* const kBackButton = "frame:btn_back1.png";
+const char* const kRoomListBack = "name:room_back";
 }  // namespace node
 
 std::string newAccountName(unsigned long seed) { return "auto" + std::to_string(seed % 100000000UL); }
@@ -47,6 +48,14 @@ std::vector<Step> hallRound(const RoadOptions& o) {
         withPicture(waitShown("wait to be seated", node::kSeated, 30)),
         tap("leave through the back button", node::kBackButton, 10),
         withPicture(waitScene("wait for the room list", "RoomScene", 20)),
+        // Into the room again by its card on the room list, as a player would.
+        withPicture(tapRoomCard("tap the card of the room of kind " + kind, o.kind, 20)),
+        waitScene("wait for the server scene again", "ServerScene", 20),
+        withPicture(waitShown("wait to be seated again", node::kSeated, 30)),
+        tap("leave through the back button again", node::kBackButton, 10),
+        waitScene("wait for the room list again", "RoomScene", 20),
+        tap("back to the mode screen", node::kRoomListBack, 10),
+        withPicture(waitScene("wait for the mode scene again", "ModeScene", 20)),
     };
 }
 
