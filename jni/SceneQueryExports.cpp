@@ -2,7 +2,10 @@
 // node is, so that it can tap it as a person would. Main loop thread, between frames.
 #include <jni.h>
 
+#include <string>
+
 #include "engine/core/Node.h"
+#include "engine/ui/LabelProtocol.h"
 #include "engine/ui/NodeFinder.h"
 
 // The surface rectangle (pixels, origin top-left) of the first shown node matching the query
@@ -16,4 +19,15 @@ extern "C" JNIEXPORT int plat_find_shown_node(const char* query, float* x, float
     if (width) *width = rect.size.width;
     if (height) *height = rect.size.height;
     return 1;
+}
+
+// The text the first shown node matching the query shows, when it is a label (of any kind);
+// null otherwise. Valid until the next call.
+extern "C" JNIEXPORT const char* plat_shown_node_text(const char* query) {
+    static std::string text;
+    const plat::Node* node = query ? plat::findShownNode(query) : nullptr;
+    const auto* label = dynamic_cast<const plat::LabelProtocol*>(node);
+    if (!label) return nullptr;
+    text = label->getString();
+    return text.c_str();
 }

@@ -18,9 +18,17 @@ constexpr int kFinger = 1;
 bool LibraryDriver::load(void* library, Exports& exports) {
     return lookUpExport(library, exports.findShownNode, "plat_find_shown_node") &&
            lookUpExport(library, exports.shownSceneClass, "plat_shown_scene_class") &&
+           lookUpExport(library, exports.shownNodeText, "plat_shown_node_text") &&
            lookUpExport(library, exports.roomOfKind, "plaza_room_of_kind") &&
            lookUpExport(library, exports.connectServer, "plaza_host_connect_server") &&
            lookUpExport(library, exports.engineFigures, "plat_engine_figures");
+}
+
+bool LibraryDriver::text(const std::string& query, std::string& out) {
+    const char* shown = m_exports.shownNodeText(query.c_str());
+    if (!shown) return false;
+    out = shown;
+    return true;
 }
 
 bool LibraryDriver::figures(autopilot::EngineFigures& out) {

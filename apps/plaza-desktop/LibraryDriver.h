@@ -15,6 +15,7 @@ public:
     struct Exports {
         int (*findShownNode)(const char*, float*, float*, float*, float*) = nullptr;
         const char* (*shownSceneClass)() = nullptr;
+        const char* (*shownNodeText)(const char*) = nullptr;
         unsigned (*roomOfKind)(unsigned) = nullptr;
         void (*connectServer)(unsigned) = nullptr;
         // The engine's live figures: nodes, textures, observers, scenes.
@@ -28,6 +29,7 @@ public:
     void frame() override;
     double now() const override;
     bool find(const std::string& query, autopilot::SurfaceRect& rect) override;
+    bool text(const std::string& query, std::string& out) override;
     std::string shownScene() override { return m_exports.shownSceneClass(); }
     void tap(float x, float y) override;
     void type(const std::string& utf8) override { m_calls.insertText(utf8); }

@@ -20,6 +20,8 @@
 #include "engine/services/TextInput.h"
 #include "engine/testing/Stage.h"
 #include "engine/ui/EditBox.h"
+#include "engine/ui/LabelProtocol.h"
+#include "engine/ui/LabelTTF.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/NodeFinder.h"
@@ -42,6 +44,12 @@ public:
         if (!node) return false;
         const plat::Rect r = plat::surfaceRectOf(node);
         rect = {r.origin.x, r.origin.y, r.size.width, r.size.height};
+        return true;
+    }
+    bool text(const std::string& query, std::string& out) override {
+        const auto* label = dynamic_cast<const plat::LabelProtocol*>(plat::findShownNode(query));
+        if (!label) return false;
+        out = label->getString();
         return true;
     }
     std::string shownScene() override {
@@ -264,6 +272,45 @@ TEST(SoakGrowth, NamesTheFirstFigureAboveTheFirstRound) {
     EXPECT_EQ("", growth(first, EngineFigures{90, 5, 10, 1})) << "fewer is no growth";
     EXPECT_EQ("nodes 101 > 100", growth(first, EngineFigures{101, 5, 10, 1}));
     EXPECT_EQ("scenes 2 > 1", growth(first, EngineFigures{101, 6, 10, 2})) << "the stack first";
+}
+
+TEST(Amounts, TheNumberALabelShows) {
+    const struct {
+        const char* text;
+        bool found;
+        double amount;
+    } cases[] = {{"4995.00", true, 4995}, {"1,234,567.50", true, 1234567.5}, {"金币: 12", true, 12},
+                 {"-3.25", true, -3.25}, {"", false, 0}, {"金币", false, 0}, {"1.2.3", false, 0}};
+    for (const auto& c : cases) {
+        double amount = 0;
+        EXPECT_EQ(c.found, amountOf(c.text, amount)) << c.text;
+        if (c.found) {
+            EXPECT_DOUBLE_EQ(c.amount, amount) << c.text;
+        }
+    }
+}
+
+// The bank steps of the road: an amount remembered, then awaited as it changes on the label.
+TEST_F(AutopilotTest, AnAmountIsRememberedAndAwaitedAsItChanges) {
+    plat::LabelTTF* score = plat::LabelTTF::create("5000.00", "Arial", 30);
+    score->setName("score");
+    score->setPosition(plat::Vec2(300, 300));
+    m_stage.running()->addChild(score);
+    auto amounts = std::make_shared<Amounts>();
+    Step change = waitShown("change", "name:score", 1);
+    change.poll = [score](AutopilotDriver&) {
+        score->setString("4990.00");
+        return Outcome{Progress::Done, ""};
+    };
+    const RoadResult result = walkLogged({rememberAmount("remember", "name:score", amounts, "score", 1), change,
+                                          expectAmount("less by 10", "name:score", amounts, "score", -10, 1)});
+    EXPECT_TRUE(result.succeeded) << logged;
+    EXPECT_DOUBLE_EQ(5000, (*amounts)["score"]);
+
+    const RoadResult wrong = walkLogged({expectAmount("more by 10", "name:score", amounts, "score", 10, 0.2)});
+    EXPECT_FALSE(wrong.succeeded);
+    EXPECT_NE(std::string::npos, wrong.reason.find("name:score to show the amount remembered as score +10")) << wrong.reason;
+    EXPECT_FALSE(walkLogged({expectAmount("unknown", "name:score", amounts, "other", 0, 1)}).succeeded);
 }
 
 TEST(NodeQueries, MalformedQueriesFindNothing) {

@@ -33,6 +33,8 @@ public:
     // Where the first shown node matching the query is ("name:...", "tag:N", "class:...",
     // "frame:...", paths "a > b"); false when none is shown.
     virtual bool find(const std::string& query, SurfaceRect& rect) = 0;
+    // The text of the first shown label matching the query; false when none is shown.
+    virtual bool text(const std::string& query, std::string& out) = 0;
     // The class of the shown scene; "" during a transition.
     virtual std::string shownScene() = 0;
 

@@ -15,8 +15,13 @@ struct RoadOptions {
     // The account registered once per run (letters and digits, 6 to 32 of them).
     std::string newAccount;
     std::string newPassword = "pw123456";
-    // The kind of room to enter: 2000 Fight the Landlord.
+    // The kind of room to enter: 2000 Fight the Landlord; its key in the mode screen's
+    // carousel (the game list of resources/gamekind.plist, from 0).
     unsigned kind = 2000;
+    int gameKey = 2;
+    // What the bank steps move in and out, as typed (coins); the demo account's bank password.
+    int bankAmount = 10;
+    std::string bankPassword = "123456";
 };
 
 // A fresh account name for this run ("auto" and digits of the given number).

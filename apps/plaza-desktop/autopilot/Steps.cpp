@@ -1,5 +1,7 @@
 #include "Steps.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -47,6 +49,17 @@ Step tap(std::string title, std::string query, double limitSeconds) {
         SurfaceRect rect;
         if (!driver.find(query, rect)) return waiting();
         driver.tap(rect.midX(), rect.midY());
+        return done();
+    };
+    return step;
+}
+
+Step tapAt(std::string title, std::string query, float fx, float fy, double limitSeconds) {
+    Step step{std::move(title), limitSeconds, query + " to be shown for a tap", nullptr};
+    step.poll = [query, fx, fy](AutopilotDriver& driver) {
+        SurfaceRect rect;
+        if (!driver.find(query, rect)) return waiting();
+        driver.tap(rect.x + rect.width * fx, rect.y + rect.height * fy);
         return done();
     };
     return step;
@@ -100,6 +113,46 @@ Step tapRoomCard(std::string title, unsigned kind, double limitSeconds) {
         if (serverID == 0 || !driver.find("name:room_card_" + std::to_string(serverID), rect)) return waiting();
         driver.tap(rect.midX(), rect.midY());
         return done();
+    };
+    return step;
+}
+
+bool amountOf(const std::string& text, double& amount) {
+    std::string digits;
+    for (char c : text) {
+        if ((c >= '0' && c <= '9') || c == '.' || (c == '-' && digits.empty())) digits += c;
+    }
+    if (digits.empty() || digits == "-" || digits == ".") return false;
+    char* end = nullptr;
+    amount = std::strtod(digits.c_str(), &end);
+    return end && *end == '\0';
+}
+
+Step rememberAmount(std::string title, std::string query, std::shared_ptr<Amounts> amounts, std::string key,
+                    double limitSeconds) {
+    Step step{std::move(title), limitSeconds, "an amount shown by " + query, nullptr};
+    step.poll = [query, amounts, key](AutopilotDriver& driver) {
+        std::string text;
+        double amount = 0;
+        if (!driver.text(query, text) || !amountOf(text, amount)) return waiting();
+        (*amounts)[key] = amount;
+        return done();
+    };
+    return step;
+}
+
+Step expectAmount(std::string title, std::string query, std::shared_ptr<Amounts> amounts, std::string key,
+                  double delta, double limitSeconds) {
+    Step step{std::move(title), limitSeconds, "", nullptr};
+    step.waitsFor = query + " to show the amount remembered as " + key + (delta < 0 ? " " : " +") +
+                    std::to_string(delta);
+    step.poll = [query, amounts, key, delta](AutopilotDriver& driver) {
+        const auto remembered = amounts->find(key);
+        if (remembered == amounts->end()) return Outcome{Progress::Failed, "nothing remembered as " + key};
+        std::string text;
+        double amount = 0;
+        if (!driver.text(query, text) || !amountOf(text, amount)) return waiting();
+        return std::fabs(amount - (remembered->second + delta)) < 0.005 ? done() : waiting();
     };
     return step;
 }

@@ -10,6 +10,8 @@
 //   const RoadResult result = walk(road, driver, stderr);
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,9 @@ Step waitGone(std::string title, std::string query, double limitSeconds);
 Step waitScene(std::string title, std::string sceneClass, double limitSeconds);
 // Waits for the node, then taps the centre of its rectangle.
 Step tap(std::string title, std::string query, double limitSeconds);
+// Waits for the node, then taps the point at the fractions (fx, fy) of its rectangle from
+// its left and top edges (a slider's track at a quarter of its length: 0.25, 0.5).
+Step tapAt(std::string title, std::string query, float fx, float fy, double limitSeconds);
 // Waits for the edit box, taps it, clears what it holds with backspaces, types the text and
 // presses return, as a person fills a field.
 Step typeInto(std::string title, std::string query, std::string text, double limitSeconds);
@@ -53,6 +58,16 @@ Step enterRoomOfKind(std::string title, unsigned kind, double limitSeconds);
 // Waits for the room list's card of the first room of the kind in the game list
 // ("name:room_card_<serverID>"), then taps it.
 Step tapRoomCard(std::string title, unsigned kind, double limitSeconds);
+// Amounts a road remembers from the screen and checks later (by the names it gives them).
+using Amounts = std::map<std::string, double>;
+// The amount a label shows ("4,995.00" -> 4995); false when the text holds no number.
+bool amountOf(const std::string& text, double& amount);
+// Waits for the label, then remembers the amount it shows under the key.
+Step rememberAmount(std::string title, std::string query, std::shared_ptr<Amounts> amounts, std::string key,
+                    double limitSeconds);
+// Done when the label shows the remembered amount plus delta (within half a cent).
+Step expectAmount(std::string title, std::string query, std::shared_ptr<Amounts> amounts, std::string key,
+                  double delta, double limitSeconds);
 // The same step with a picture once it is done.
 Step withPicture(Step step);
 
