@@ -55,7 +55,6 @@ public:
     bool init(CClientDlg_FightLL* dlg, CGameLogic_LL* logic);
     void onEnter() override;
     void onExit() override;
-    void onColorChangeCallback() override {}
 
     // ---- called by the controller ----
     void RestartGameResetData();
@@ -100,6 +99,8 @@ public:
     // ---- buttons ----
     void backCallback(plat::Ref* sender);
     void continueCallback(plat::Ref* sender);
+    // The not-enough-gold popup's answer: leaves the game.
+    void leaveForGold(plat::Node* node);
     void sortCallback(plat::Ref* sender);
     void openLastRound();
     // The 1 s clock.
@@ -113,7 +114,7 @@ public:
 
     // ---- what tests and the autopilot read ----
     plat::MenuItem* button(int tag) const;
-    plat::Node* clock() const { return m_pClock; }
+    plat::Sprite* clock() const { return m_pClock; }
     plat::LabelAtlas* clockLabel() const { return m_pClockLabel; }
     plat::Node* resultNode() const { return m_pResultNode; }
     plat::LabelTTF* continueLabel() const { return m_pContinueLabel; }
