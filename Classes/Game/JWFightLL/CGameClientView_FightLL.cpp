@@ -112,6 +112,10 @@ LabelAtlas* signedNumberLabel(const std::string& image) {
 
 }  // namespace
 
+IClientKernel* CGameClientView_FightLL::gameKernel() const {
+    return m_pDlg ? m_pDlg->gameKernel() : IClientKernel::get();
+}
+
 Scene* CGameClientView_FightLL::scene(CClientDlg_FightLL* dlg, CGameLogic_LL* logic) {
     Scene* scene = Scene::create();
     if (CGameClientView_FightLL* view = create(dlg, logic)) scene->addChild(view);
@@ -360,7 +364,7 @@ void CGameClientView_FightLL::DrawItem() {
 // ---- seats and labels ----------------------------------------------------------------------
 
 void CGameClientView_FightLL::setSeatInfo() {
-    IClientKernel* kernel = IClientKernel::get();
+    IClientKernel* kernel = gameKernel();
     if (!kernel || !m_pDlg) return;
     for (unsigned short chair = 0; chair < 3; ++chair) {
         IClientUserItem* user = kernel->GetTableUserItem(chair);
@@ -375,7 +379,7 @@ void CGameClientView_FightLL::setSeatInfo() {
 }
 
 void CGameClientView_FightLL::updateUserInfo() {
-    IClientKernel* kernel = IClientKernel::get();
+    IClientKernel* kernel = gameKernel();
     if (!kernel || !m_pDlg) return;
     for (unsigned short chair = 0; chair < 3; ++chair) {
         IClientUserItem* user = kernel->GetTableUserItem(chair);
@@ -908,7 +912,7 @@ void CGameClientView_FightLL::showResultAnimate() {
 
 void CGameClientView_FightLL::showResultInfo() {
     hideAllButtons();
-    IClientKernel* kernel = IClientKernel::get();
+    IClientKernel* kernel = gameKernel();
     if (kernel) kernel->SetIsPlaying(false);
     const int32_t mine = m_pLogic->m_nScores[0];
     if (m_pLogic->m_bTrial) {
@@ -992,7 +996,7 @@ void CGameClientView_FightLL::continueCallback(Ref* sender) {
 
 void CGameClientView_FightLL::leaveForGold(Node* node) {
     (void)node;
-    IClientKernel* kernel = IClientKernel::get();
+    IClientKernel* kernel = gameKernel();
     if (kernel && kernel->GetIsPlaying()) {
         GameClosePrompt();
     } else {
@@ -1030,7 +1034,7 @@ void CGameClientView_FightLL::RestartGameResetData() {
 // ---- touches of the local hand -------------------------------------------------------------
 
 bool CGameClientView_FightLL::onTouchBegan(Touch* touch) {
-    IClientKernel* kernel = IClientKernel::get();
+    IClientKernel* kernel = gameKernel();
     if (!kernel || !kernel->GetIsPlaying() || !isVisible()) return false;
     m_bTouchTaken = m_pCardControl[0]->touchBegan(m_pCardControl[0]->convertTouchToNodeSpace(touch));
     return m_bTouchTaken;

@@ -29,6 +29,7 @@ class Sprite;
 class CCardControl_FightLL;
 class CClientDlg_FightLL;
 class CGameLogic_LL;
+class IClientKernel;
 class SingleCard;
 
 class CGameClientView_FightLL : public IBaseClientView {
@@ -138,6 +139,8 @@ public:
     CGameLogic_LL* logic() const { return m_pLogic; }
 
 private:
+    // The controller's kernel (the process's without a controller).
+    IClientKernel* gameKernel() const;
     void DrawTable();
     void DrawItem();
     void drawButtons();
