@@ -7,8 +7,8 @@
 
 #include "engine/ui/Sprite.h"  // before the view, whose inline getters need it
 #include "Game/JWFightLL/CMD_FightLL.h"
-#include "Game/JWFightLL/CardControl_FightLL.h"
-#include "Game/JWFightLL/GameClientView_FightLL.h"
+#include "Game/JWFightLL/CCardControl_FightLL.h"
+#include "Game/JWFightLL/CGameClientView_FightLL.h"
 #include "Game/JWFightLL/GameLogic_LL.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"

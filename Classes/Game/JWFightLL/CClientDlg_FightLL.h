@@ -94,6 +94,8 @@ public:
     void initGameInfo(std::unique_ptr<tagSceneSummary_LL> summary, bool free);
 
     CGameLogic_LL* logic() const { return m_pLogic.get(); }
+    // The kernel the controller uses (the table view asks it about the table and its users).
+    IClientKernel* gameKernel() const { return kernel(); }
     CGameClientView_FightLL* view() const { return m_pView; }
 
 private:

@@ -92,9 +92,10 @@ public:
 
     // Display order of cards (larger first; the small joker before the twos).
     static void SortCardList(uint8_t cards[], int count);
+    // A sprite of the card's cell in the card sheet (0x41 and bytes off the sheet: the back).
+    static plat::Sprite* createCardSprite(uint8_t card);
 
 private:
-    plat::Sprite* createFace(uint8_t card) const;
     void layoutBacks();
     void layoutSent(bool restored);
     void updateSurplus();

@@ -29,6 +29,7 @@ class Sprite;
 class CCardControl_FightLL;
 class CClientDlg_FightLL;
 class CGameLogic_LL;
+class IClientKernel;
 class SingleCard;
 
 class CGameClientView_FightLL : public IBaseClientView {
@@ -55,7 +56,6 @@ public:
     bool init(CClientDlg_FightLL* dlg, CGameLogic_LL* logic);
     void onEnter() override;
     void onExit() override;
-    void onColorChangeCallback() override {}
 
     // ---- called by the controller ----
     void RestartGameResetData();
@@ -100,6 +100,8 @@ public:
     // ---- buttons ----
     void backCallback(plat::Ref* sender);
     void continueCallback(plat::Ref* sender);
+    // The not-enough-gold popup's answer: leaves the game.
+    void leaveForGold(plat::Node* node);
     void sortCallback(plat::Ref* sender);
     void openLastRound();
     // The 1 s clock.
@@ -113,7 +115,7 @@ public:
 
     // ---- what tests and the autopilot read ----
     plat::MenuItem* button(int tag) const;
-    plat::Node* clock() const { return m_pClock; }
+    plat::Sprite* clock() const { return m_pClock; }
     plat::LabelAtlas* clockLabel() const { return m_pClockLabel; }
     plat::Node* resultNode() const { return m_pResultNode; }
     plat::LabelTTF* continueLabel() const { return m_pContinueLabel; }
@@ -137,6 +139,8 @@ public:
     CGameLogic_LL* logic() const { return m_pLogic; }
 
 private:
+    // The controller's kernel (the process's without a controller).
+    IClientKernel* gameKernel() const;
     void DrawTable();
     void DrawItem();
     void drawButtons();
