@@ -69,22 +69,35 @@ bool CGameClientView_FightLL::init(CClientDlg_FightLL* dlg, CGameLogic_LL* logic
     for (const char* sheet : kSheets) SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     DrawTable();
     DrawItem();
-    schedule([this](float dt) { updateClock(dt); }, 1.0f, "ll_clock");
     setTouchPriority(kTouchPriority);
     setSwallowsTouches(true);
     setTouchEnabled(true);
     return true;
 }
 
-void CGameClientView_FightLL::onEnter() { IBaseClientView::onEnter(); }
+namespace {
+// Views of this game on the stage: the controller keeps one of its own beside the one of the
+// game scene, and the sheets they share go only when the last of them leaves.
+int g_viewsOnStage = 0;
+}  // namespace
+
+void CGameClientView_FightLL::onEnter() {
+    IBaseClientView::onEnter();
+    if (g_viewsOnStage++ == 0) {
+        for (const char* sheet : kSheets) SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    }
+    schedule([this](float dt) { updateClock(dt); }, 1.0f, "ll_clock");
+}
 
 void CGameClientView_FightLL::onExit() {
     AudioEngine::getInstance()->stopBackgroundMusic();
     AudioEngine::getInstance()->stopAllEffects();
     unschedule("ll_clock");
     IBaseClientView::onExit();
-    for (const char* sheet : kSheets) SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
-    TextureCache::getInstance()->removeUnusedTextures();
+    if (--g_viewsOnStage == 0) {
+        for (const char* sheet : kSheets) SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
+        TextureCache::getInstance()->removeUnusedTextures();
+    }
 }
 
 // ---- drawing -------------------------------------------------------------------------------
@@ -139,13 +152,15 @@ void CGameClientView_FightLL::drawSeat(int v) {
     seat->addChild(m_pRoleMark[v], 3);
     m_pDoubleMark[v] = frameSprite("font_double.png");
     m_pDoubleMark[v]->setScale(0.8f);
-    m_pDoubleMark[v]->setPosition(kDoubleMarkPos[v]);
+    m_pDoubleMark[v]->setPosition(kSeatPos[v] + kDoubleMarkPos[v]);
     m_pDoubleMark[v]->setVisible(false);
-    seat->addChild(m_pDoubleMark[v], 3);
+    addChild(m_pDoubleMark[v], 3);
     m_pTrusteeMark[v] = frameSprite("auto01.png");
-    m_pTrusteeMark[v]->setPosition(kTrusteeMarkPos[v]);
+    // On the table rather than in the seat: a player restored in trustee shows it before the
+    // seats are drawn.
+    m_pTrusteeMark[v]->setPosition(kSeatPos[v] + kTrusteeMarkPos[v]);
     m_pTrusteeMark[v]->setVisible(false);
-    seat->addChild(m_pTrusteeMark[v], 3);
+    addChild(m_pTrusteeMark[v], 3);
     m_pAlarm[v] = frameSprite("alarm01.png");
     m_pAlarm[v]->setPosition(kAlarmPos[v] + Vec2(0, 60));
     m_pAlarm[v]->setVisible(false);
@@ -357,6 +372,16 @@ void CGameClientView_FightLL::showTryPlayImg() { m_pTryPlay->setVisible(true); }
 
 void CGameClientView_FightLL::ShowTimeClock(int view, int seconds) {
     if (view < 0 || view > 2) return;
+    // Whole seconds from this turn on.
+    if (isRunning()) {
+        unschedule("ll_clock");
+        schedule([this](float dt) { updateClock(dt); }, 1.0f, "ll_clock");
+    }
+    showClockSeconds(view, seconds);
+}
+
+void CGameClientView_FightLL::showClockSeconds(int view, int seconds) {
+    if (view < 0 || view > 2) return;
     m_pLogic->m_nSecondsLeft = seconds;
     if (!m_pClock->isVisible()) {
         m_pClock->stopAllActions();
@@ -388,7 +413,7 @@ void CGameClientView_FightLL::updateClock(float dt) {
     if (!m_pClock->isVisible()) return;
     --m_pLogic->m_nSecondsLeft;
     if (m_pLogic->m_nSecondsLeft >= 0) {
-        ShowTimeClock(m_pLogic->m_nCurrentViewChair, m_pLogic->m_nSecondsLeft);
+        showClockSeconds(m_pLogic->m_nCurrentViewChair, m_pLogic->m_nSecondsLeft);
         return;
     }
     // Ran out: once, as the clock is hidden from now on.

@@ -74,7 +74,7 @@ void CGameClientView_FightLL::showLandLordFlag(int landlordView) {
 void CGameClientView_FightLL::ShowMulripleFlag(int view) {
     if (view < 0 || view > 2) return;
     m_pDoubleMark[view]->setVisible(true);
-    playOnce(m_pSeat[view], "doubled", m_pDoubleMark[view]->getPosition(), 0.8f, 4);
+    playOnce(this, "doubled", m_pDoubleMark[view]->getPosition(), 0.8f, 4);
     if (view == 0) addDoubleOnce();
 }
 
