@@ -279,7 +279,9 @@ void CCardControl_FightLL::createSendCard(int view, int landlordView, const uint
         }
     }
     if (!final && handLeft >= 1 && handLeft <= 3 && m_pView) m_pView->playLandLordEffect(view, "_only_", handLeft);
-    if (m_pLogic && m_pLogic->m_bRocketJustPlayed && m_pView) m_pView->clearLastRoundHistory();
+    // After the local player's rocket the next lead is free. Another player's rocket stays the
+    // play to beat: the hall still gives the others their turns, and nothing beats it.
+    if (view == 0 && m_pLogic && m_pLogic->m_bRocketJustPlayed && m_pView) m_pView->clearLastRoundHistory();
 }
 
 void CCardControl_FightLL::offLineSendCard(int view, int landlordView, const uint8_t cards[], int count) {

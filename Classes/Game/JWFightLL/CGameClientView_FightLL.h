@@ -104,7 +104,7 @@ public:
     void leaveForGold(plat::Node* node);
     void sortCallback(plat::Ref* sender);
     void openLastRound();
-    // The 1 s clock.
+    // The 1 s clock (re-armed by each ShowTimeClock).
     void updateClock(float dt);
 
     // ---- touches of the local hand ----
@@ -141,6 +141,7 @@ public:
 private:
     // The controller's kernel (the process's without a controller).
     IClientKernel* gameKernel() const;
+    void showClockSeconds(int view, int seconds);
     void DrawTable();
     void DrawItem();
     void drawButtons();
