@@ -256,8 +256,11 @@ bool CClientDlg_FightLL::onTrusteeGet(const void* data, int size) {
 }
 
 bool CClientDlg_FightLL::onSendCard(const void* data, int size) {
-    m_pView->RestartGameResetData();
     CGameLogic_LL& logic = *m_pLogic;
+    // The room's base score comes only with the scene: it outlives the reset of a new hand.
+    const int32_t baseScore = logic.m_nBaseScore;
+    m_pView->RestartGameResetData();
+    logic.m_nBaseScore = baseScore;
     std::memset(logic.m_cbShownCardData, 0, sizeof logic.m_cbShownCardData);
     std::memset(logic.m_cbHintCardData, 0, sizeof logic.m_cbHintCardData);
     logic.m_nTurnCardCount = 0;

@@ -53,7 +53,9 @@ class ClientDlgTest : public ClientDlgFixture {};
 TEST_F(ClientDlgTest, TheDealResetsTheTableAndGivesEachChairItsCards) {
     logic().m_cbShownCardData[1][0] = 0x33;
     logic().m_nTurnCardCount = 4;
+    logic().m_nBaseScore = 200;
     ASSERT_TRUE(game(SUB_S_SEND_CARD, dealFor(0, sampleHand())));
+    EXPECT_EQ(logic().m_nBaseScore, 200);  // the room's, from the scene
     EXPECT_TRUE(kernel.GetIsPlaying());
     EXPECT_TRUE(logic().m_bNoFarmerPlayed);
     EXPECT_EQ(logic().m_cbShownCardData[1][0], 0);
