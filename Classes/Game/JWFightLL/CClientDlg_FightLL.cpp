@@ -429,6 +429,7 @@ bool CClientDlg_FightLL::onUserDouble(const void* data, int size) {
     const int v = switchChair(record.wChairID);
     if (v < 0) return false;
     if (record.cbDouble) m_pView->ShowMulripleFlag(v);
+    if (v == 0) m_pView->hideAllCardOperateBtn();
     return true;
 }
 
@@ -453,6 +454,9 @@ void CClientDlg_FightLL::applyTurn(int phase, int chair, int32_t timeLeftMs) {
     } else if (phase == PHASE_PLAYING) {
         m_pView->playRoleAnimation(v, "think");
         m_pView->ShowAuxiliaryMenu(true);
+        // Another's turn: no button of the local player's (a play the server made for him, an
+        // answer to the doubling) stays up.
+        if (v != 0) m_pView->hideAllCardOperateBtn();
         if (v == 0) {
             m_pView->checkSendCardEnable();
             const int live = logic.m_bLeftCardsLive ? 1 : (logic.m_bRightCardsLive ? 2 : -1);

@@ -163,6 +163,7 @@ TEST_F(ClientDlgTest, CallingKeepsTheHighestCallAndTheDecisionMakesTheLandlord) 
     // The local player doubles: the multiple doubles with the mark.
     ASSERT_TRUE(game(SUB_S_DOUBLE, bytesOf(CMD_S_Double{1, 1, 0})));
     EXPECT_EQ(logic().m_nMultiple, 6);
+    EXPECT_FALSE(shown(dlg->view(), CGameClientView_FightLL::kTagDouble));  // answered
     ASSERT_TRUE(game(SUB_S_DOUBLE, bytesOf(CMD_S_Double{2, 0, 0})));
     EXPECT_EQ(logic().m_nMultiple, 6);
 }
@@ -298,6 +299,9 @@ TEST_F(PlayingTest, PlayingSendsTheRaisedCardsAndTheHandWaitsForTheServer) {
     ASSERT_TRUE(game(SUB_S_OUT_CARD, playOf(0, proposal)));
     stage().advance(1.0);
     EXPECT_EQ(hand(dlg, 0)->handCount(), 20 - static_cast<int>(proposal.size()));
+    ASSERT_TRUE(game(SUB_S_TIME_LIMIT, turnOf(PHASE_PLAYING, 1, 15000)));
+    EXPECT_FALSE(shown(dlg->view(), CGameClientView_FightLL::kTagPlay));
+    EXPECT_FALSE(shown(dlg->view(), CGameClientView_FightLL::kTagHint));
 }
 
 TEST_F(PlayingTest, AfterARocketTheOtherChairsCardsLeaveTheTable) {
