@@ -264,17 +264,13 @@ TEST_F(PlayingTest, TheHintProposesEverHigherPlaysThenNothingOnceThenStartsAgain
     }
     ASSERT_TRUE(sawNothing);
     ASSERT_GE(proposals.size(), 2u);
-    const uint8_t jack[] = {0x0B};
-    uint8_t previous[20] = {0x0B};
-    int previousCount = 1;
-    for (const auto& p : proposals) {
-        EXPECT_TRUE(logic().CompareCard(jack, p.data(), 1, static_cast<uint8_t>(p.size())));
-        // Each proposal beats the one before it (or is of another kind: bombs come last).
-        if (logic().GetCardType(p.data(), static_cast<uint8_t>(p.size())) == CGameLogic_LL::CT_SINGLE &&
-            previousCount == 1)
-            EXPECT_GT(logic().GetCardLogicValue(p[0]), logic().GetCardLogicValue(previous[0]));
-        std::copy(p.begin(), p.end(), previous);
-        previousCount = static_cast<int>(p.size());
+    // Each proposal beats the jack and the proposal before it.
+    std::vector<uint8_t> previous = {0x0B};
+    for (std::vector<uint8_t> p : proposals) {
+        logic().SortCardList(p.data(), static_cast<uint8_t>(p.size()), CGameLogic_LL::ST_ORDER);
+        EXPECT_TRUE(logic().CompareCard(previous.data(), p.data(), static_cast<uint8_t>(previous.size()),
+                                        static_cast<uint8_t>(p.size())));
+        previous = p;
     }
     EXPECT_EQ(countSent(SUB_C_PASS_CARD), 0);  // the empty proposal of the cycle is no pass
     dlg->onCLickPrompt();
