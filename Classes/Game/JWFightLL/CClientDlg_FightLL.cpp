@@ -594,6 +594,9 @@ bool CClientDlg_FightLL::onEntryFree(const void* data, int size) {
     auto summary = switchStruct(data, size, GS_FREE);
     if (!summary) return false;
     initGameInfo(std::move(summary), true);
+    // A player seated at a waiting table is ready for the next hand (the hall deals when all are).
+    IClientKernel* k = kernel();
+    if (k && !k->IsLookonMode()) k->SendUserReady(nullptr, 0);
     return true;
 }
 

@@ -387,6 +387,9 @@ TEST_F(ClientDlgTest, TheFreeSceneShowsTheBaseScoreAndTheTrialRoom) {
     EXPECT_TRUE(logic().m_bTrial);
     EXPECT_EQ(logic().m_nTrialValue, 10000);
     EXPECT_FALSE(kernel.GetIsPlaying());
+    ASSERT_EQ(kernel.sent.size(), 1u);  // the player is ready for a hand
+    EXPECT_EQ(kernel.sent[0].main, 101);
+    EXPECT_EQ(kernel.sent[0].sub, 2);
     // A free scene too short to hold its fields is refused.
     Bytes shortFree = bytesOf(free);
     shortFree.resize(40);
