@@ -256,8 +256,11 @@ bool CClientDlg_FightLL::onTrusteeGet(const void* data, int size) {
 }
 
 bool CClientDlg_FightLL::onSendCard(const void* data, int size) {
-    m_pView->RestartGameResetData();
     CGameLogic_LL& logic = *m_pLogic;
+    // The room's base score comes only with the scene: it outlives the reset of a new hand.
+    const int32_t baseScore = logic.m_nBaseScore;
+    m_pView->RestartGameResetData();
+    logic.m_nBaseScore = baseScore;
     std::memset(logic.m_cbShownCardData, 0, sizeof logic.m_cbShownCardData);
     std::memset(logic.m_cbHintCardData, 0, sizeof logic.m_cbHintCardData);
     logic.m_nTurnCardCount = 0;
@@ -426,6 +429,7 @@ bool CClientDlg_FightLL::onUserDouble(const void* data, int size) {
     const int v = switchChair(record.wChairID);
     if (v < 0) return false;
     if (record.cbDouble) m_pView->ShowMulripleFlag(v);
+    if (v == 0) m_pView->hideAllCardOperateBtn();
     return true;
 }
 
@@ -450,6 +454,9 @@ void CClientDlg_FightLL::applyTurn(int phase, int chair, int32_t timeLeftMs) {
     } else if (phase == PHASE_PLAYING) {
         m_pView->playRoleAnimation(v, "think");
         m_pView->ShowAuxiliaryMenu(true);
+        // Another's turn: no button of the local player's (a play the server made for him, an
+        // answer to the doubling) stays up.
+        if (v != 0) m_pView->hideAllCardOperateBtn();
         if (v == 0) {
             m_pView->checkSendCardEnable();
             const int live = logic.m_bLeftCardsLive ? 1 : (logic.m_bRightCardsLive ? 2 : -1);
@@ -587,6 +594,9 @@ bool CClientDlg_FightLL::onEntryFree(const void* data, int size) {
     auto summary = switchStruct(data, size, GS_FREE);
     if (!summary) return false;
     initGameInfo(std::move(summary), true);
+    // A player seated at a waiting table is ready for the next hand (the hall deals when all are).
+    IClientKernel* k = kernel();
+    if (k && !k->IsLookonMode()) k->SendUserReady(nullptr, 0);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // the shared wire records.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/services/SpriteFrameCache.h"
 #include "engine/testing/Stage.h"
 #include "plaza_services/GlobalUnits.h"
+#include "room/ClientUserItem.h"
 #include "tests/support/ProjectResources.h"
 #include "tests/support/RecordingKernel.h"
 
@@ -109,6 +111,26 @@ protected:
         Bytes body = bytesOf(record);
         return dlg->OnEventSceneMessage(status, false, body.data(), static_cast<int>(body.size()));
     }
+    // Three players in chairs 0..2 (the local one in the kernel's chair), the seats redrawn.
+    void seatThree(unsigned short me) {
+        kernel.setMeChair(me);
+        const char* names[] = {"Aster", "Birch", "Cedar"};
+        for (unsigned short chair = 0; chair < 3; ++chair) {
+            m_users[chair] = std::make_unique<CClientUserItem>();
+            tagUserInfo* info = m_users[chair]->GetUserInfo();
+            info->dwUserID = 5000 + chair;
+            info->dwGameID = 81000 + chair;
+            std::snprintf(info->szNickName, sizeof info->szNickName, "%s", names[chair]);
+            info->cbGender = chair == 1 ? 2 : 1;
+            info->wTableID = 3;
+            info->wChairID = chair;
+            info->cbUserStatus = US_PLAYING;
+            info->lScore = 12000 + 1500 * chair;
+            kernel.addTableUser(m_users[chair].get());
+        }
+        kernel.setMeUser(m_users[me].get());
+        dlg->setMyChair();
+    }
     CGameLogic_LL& logic() { return *dlg->logic(); }
     plat::test::Stage& stage() { return *m_stage; }
 
@@ -117,6 +139,7 @@ protected:
 
 private:
     std::unique_ptr<plat::test::Stage> m_stage;
+    std::unique_ptr<CClientUserItem> m_users[3];
 };
 
 }  // namespace lltest

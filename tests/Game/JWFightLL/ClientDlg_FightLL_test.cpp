@@ -53,7 +53,9 @@ class ClientDlgTest : public ClientDlgFixture {};
 TEST_F(ClientDlgTest, TheDealResetsTheTableAndGivesEachChairItsCards) {
     logic().m_cbShownCardData[1][0] = 0x33;
     logic().m_nTurnCardCount = 4;
+    logic().m_nBaseScore = 200;
     ASSERT_TRUE(game(SUB_S_SEND_CARD, dealFor(0, sampleHand())));
+    EXPECT_EQ(logic().m_nBaseScore, 200);  // the room's, from the scene
     EXPECT_TRUE(kernel.GetIsPlaying());
     EXPECT_TRUE(logic().m_bNoFarmerPlayed);
     EXPECT_EQ(logic().m_cbShownCardData[1][0], 0);
@@ -161,6 +163,7 @@ TEST_F(ClientDlgTest, CallingKeepsTheHighestCallAndTheDecisionMakesTheLandlord) 
     // The local player doubles: the multiple doubles with the mark.
     ASSERT_TRUE(game(SUB_S_DOUBLE, bytesOf(CMD_S_Double{1, 1, 0})));
     EXPECT_EQ(logic().m_nMultiple, 6);
+    EXPECT_FALSE(shown(dlg->view(), CGameClientView_FightLL::kTagDouble));  // answered
     ASSERT_TRUE(game(SUB_S_DOUBLE, bytesOf(CMD_S_Double{2, 0, 0})));
     EXPECT_EQ(logic().m_nMultiple, 6);
 }
@@ -261,17 +264,13 @@ TEST_F(PlayingTest, TheHintProposesEverHigherPlaysThenNothingOnceThenStartsAgain
     }
     ASSERT_TRUE(sawNothing);
     ASSERT_GE(proposals.size(), 2u);
-    const uint8_t jack[] = {0x0B};
-    uint8_t previous[20] = {0x0B};
-    int previousCount = 1;
-    for (const auto& p : proposals) {
-        EXPECT_TRUE(logic().CompareCard(jack, p.data(), 1, static_cast<uint8_t>(p.size())));
-        // Each proposal beats the one before it (or is of another kind: bombs come last).
-        if (logic().GetCardType(p.data(), static_cast<uint8_t>(p.size())) == CGameLogic_LL::CT_SINGLE &&
-            previousCount == 1)
-            EXPECT_GT(logic().GetCardLogicValue(p[0]), logic().GetCardLogicValue(previous[0]));
-        std::copy(p.begin(), p.end(), previous);
-        previousCount = static_cast<int>(p.size());
+    // Each proposal beats the jack and the proposal before it.
+    std::vector<uint8_t> previous = {0x0B};
+    for (std::vector<uint8_t> p : proposals) {
+        logic().SortCardList(p.data(), static_cast<uint8_t>(p.size()), CGameLogic_LL::ST_ORDER);
+        EXPECT_TRUE(logic().CompareCard(previous.data(), p.data(), static_cast<uint8_t>(previous.size()),
+                                        static_cast<uint8_t>(p.size())));
+        previous = p;
     }
     EXPECT_EQ(countSent(SUB_C_PASS_CARD), 0);  // the empty proposal of the cycle is no pass
     dlg->onCLickPrompt();
@@ -296,6 +295,9 @@ TEST_F(PlayingTest, PlayingSendsTheRaisedCardsAndTheHandWaitsForTheServer) {
     ASSERT_TRUE(game(SUB_S_OUT_CARD, playOf(0, proposal)));
     stage().advance(1.0);
     EXPECT_EQ(hand(dlg, 0)->handCount(), 20 - static_cast<int>(proposal.size()));
+    ASSERT_TRUE(game(SUB_S_TIME_LIMIT, turnOf(PHASE_PLAYING, 1, 15000)));
+    EXPECT_FALSE(shown(dlg->view(), CGameClientView_FightLL::kTagPlay));
+    EXPECT_FALSE(shown(dlg->view(), CGameClientView_FightLL::kTagHint));
 }
 
 TEST_F(PlayingTest, AfterARocketTheOtherChairsCardsLeaveTheTable) {
@@ -385,6 +387,9 @@ TEST_F(ClientDlgTest, TheFreeSceneShowsTheBaseScoreAndTheTrialRoom) {
     EXPECT_TRUE(logic().m_bTrial);
     EXPECT_EQ(logic().m_nTrialValue, 10000);
     EXPECT_FALSE(kernel.GetIsPlaying());
+    ASSERT_EQ(kernel.sent.size(), 1u);  // the player is ready for a hand
+    EXPECT_EQ(kernel.sent[0].main, 101);
+    EXPECT_EQ(kernel.sent[0].sub, 2);
     // A free scene too short to hold its fields is refused.
     Bytes shortFree = bytesOf(free);
     shortFree.resize(40);
