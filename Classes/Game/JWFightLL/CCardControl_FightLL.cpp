@@ -115,22 +115,36 @@ void CCardControl_FightLL::createHandCard(int kind) {
     if (kind == kKindLocal) {
         ++m_nDealt;
         SortHand();
-        return;
+    } else {
+        const char* frame = kind == kKindLeftBacks ? "pocket_card_left.png" : "pocket_card_right.png";
+        Sprite* back = Sprite::createWithSpriteFrameName(frame);
+        if (!back) back = Sprite::create();
+        addChild(back, static_cast<int>(m_backSprites.size()));
+        m_backSprites.push_back(back);
+        ++m_nDealt;
+        layoutBacks();
+        updateSurplus();
     }
-    const char* frame = kind == kKindLeftBacks ? "pocket_card_left.png" : "pocket_card_right.png";
-    Sprite* back = Sprite::createWithSpriteFrameName(frame);
-    if (!back) back = Sprite::create();
-    addChild(back, static_cast<int>(m_backSprites.size()));
-    m_backSprites.push_back(back);
-    ++m_nDealt;
-    layoutBacks();
-    updateSurplus();
+    // The landlord was decided while the cards were still flying: the bottom cards join now.
+    if (m_bBottomPending && m_nDealt == kDealtCount) takeBottomCards();
 }
 
 void CCardControl_FightLL::createLLGetCard(const uint8_t cards[3]) {
+    if (m_bBottomTaken || m_bBottomPending) return;  // once a hand
+    std::copy(cards, cards + 3, m_cbBottom);
+    if (m_nDealt < kDealtCount) {
+        m_bBottomPending = true;
+        return;
+    }
+    takeBottomCards();
+}
+
+void CCardControl_FightLL::takeBottomCards() {
+    m_bBottomPending = false;
+    m_bBottomTaken = true;
     if (m_nViewChair == 0) {
         if (m_nDealt > kSlotCount - 3) return;
-        for (int i = 0; i < 3; ++i) m_slots[m_nDealt + i] = tagHandSlot_LL{0, 0, cards[i]};
+        for (int i = 0; i < 3; ++i) m_slots[m_nDealt + i] = tagHandSlot_LL{0, 0, m_cbBottom[i]};
         m_nDealt += 3;
         SortHand();
         return;
@@ -344,6 +358,7 @@ void CCardControl_FightLL::showSendCardType(int view, const std::string& image) 
 void CCardControl_FightLL::RestartAndReset() {
     m_nSortType = kSortByValue;
     m_nDealt = 0;
+    m_bBottomPending = m_bBottomTaken = false;
     std::fill(m_slots, m_slots + kSlotCount, tagHandSlot_LL{});
     m_pTypeImage->setVisible(false);
     for (Sprite* sprite : m_handSprites) removeChild(sprite);

@@ -30,6 +30,7 @@ class CCardControl_FightLL : public plat::Node {
 public:
     static constexpr int kSlotCount = 20;
     static constexpr uint8_t kCardBack = 0x41;
+    static constexpr int kDealtCount = 17;  // cards of each hand before the bottom cards
     // Sort types of the local hand.
     enum : int { kSortByGroups = 0, kSortByValue = 1 };
     // Kinds of createHandCard.
@@ -45,7 +46,8 @@ public:
     // The next dealt card of the slots appears (kind 1 face up and the hand sorted, 2 and 3
     // a back of the left or right player).
     void createHandCard(int kind);
-    // The landlord's three bottom cards join the hand (the local hand is sorted again).
+    // The landlord's three bottom cards join the hand (the local hand is sorted again), once a
+    // hand; while the deal still runs they join after its seventeenth card.
     void createLLGetCard(const uint8_t cards[3]);
     // Lays a play (or, with final set, the remaining cards at the game end) on the table.
     void createSendCard(int view, int landlordView, const uint8_t cards[], int count, bool final);
@@ -100,6 +102,7 @@ private:
     void layoutSent(bool restored);
     void updateSurplus();
     void markRange();
+    void takeBottomCards();
 
     int m_nViewChair = 0;
     CGameClientView_FightLL* m_pView = nullptr;  // the parent's parent, not owned
@@ -107,6 +110,9 @@ private:
     int m_nSortType = kSortByValue;
     int m_nDealt = 0;
     tagHandSlot_LL m_slots[kSlotCount] = {};
+    uint8_t m_cbBottom[3] = {};
+    bool m_bBottomPending = false;  // decided during the deal
+    bool m_bBottomTaken = false;
     std::vector<plat::Sprite*> m_handSprites;  // children, display order (local hand)
     std::vector<plat::Sprite*> m_backSprites;  // children (left, right)
     std::vector<plat::Sprite*> m_sentSprites;  // children

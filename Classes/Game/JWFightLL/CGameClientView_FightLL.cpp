@@ -313,7 +313,10 @@ void CGameClientView_FightLL::setSeatInfo() {
         const int v = m_pDlg->switchChair(chair);
         if (v < 0 || v > 2) continue;
         m_pLocation[v]->setString(pfGetLocation(user->GetUserInfo()->dwClientAddr));
-        if (m_pGameId[v]) m_pGameId[v]->setString(std::to_string(user->GetGameID()));
+        if (m_pGameId[v]) {
+            m_pGameId[v]->setString(std::to_string(user->GetGameID()));
+            fitWidth(m_pGameId[v], 120);  // within the seat's column
+        }
         if (v == 0) m_pLogic->m_nOwnScore = static_cast<int32_t>(user->GetUserScore());
     }
     refreshMyGoldInfo();

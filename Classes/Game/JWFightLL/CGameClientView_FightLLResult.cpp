@@ -233,6 +233,7 @@ void CGameClientView_FightLL::showResultInfo() {
         panel->addChild(idTag);
         if (LabelAtlas* id = pfCreateLabelAtlas("vm_altas_font/landlords_num_05.png", 1)) {
             id->setString(std::to_string(user->GetGameID()));
+            fitWidth(id, 120);  // clear of the role tag
             id->setAnchorPoint(Vec2(0, 0.5f));
             id->setPosition(185, y);
             panel->addChild(id);

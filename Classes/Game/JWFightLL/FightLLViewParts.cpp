@@ -59,6 +59,11 @@ void playOnce(Node* parent, const std::string& name, const Vec2& at, float scale
                                        CallFuncN::create([](Node* node) { node->removeFromParent(); }), nullptr));
 }
 
+void fitWidth(Node* node, float maxWidth) {
+    const float width = node->getContentSize().width;
+    node->setScale(width > maxWidth ? maxWidth / width : 1.0f);
+}
+
 std::string money(long amount) { return pfTtfToAtlas(amount, 1); }
 
 LabelAtlas* signedNumberLabel(const std::string& image) {

@@ -67,6 +67,8 @@ bool coinFlip();
 plat::Sprite* frameSprite(const std::string& name);
 // A sprite that plays a frame animation once and removes itself.
 void playOnce(plat::Node* parent, const std::string& name, const Vec2& at, float scale, int z);
+// Scales the node down (never up) so that it is at most that wide.
+void fitWidth(plat::Node* node, float maxWidth);
 // An amount for the number fonts of 11 glyphs ('.' as ':').
 std::string money(long amount);
 // The result's score fonts: 15 glyphs from '+' ("+,-./0123456789").

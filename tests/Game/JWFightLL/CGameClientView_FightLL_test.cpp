@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,35 @@ TEST_F(FightLLTableStage, TheBottomCardsTurnOverAndJoinTheLandlordsHandAfterThei
     EXPECT_EQ(view->getCardControl(0)->handCount(), 20);
     EXPECT_TRUE(view->getCardControl(1)->surplusSign()->isVisible());
     EXPECT_EQ(view->getCardControl(2)->surplusLabel()->getString(), "17");
+}
+
+TEST_F(FightLLTableStage, ALandlordDecidedDuringTheDealGetsTheBottomCardsOnceAfterItsSeventeenth) {
+    const std::vector<uint8_t> local = seventeenCards();
+    dealAll(view, local);
+    stage().advance(0.5);  // the calls come while the cards fly
+    logic.m_nLandlordViewChair = 0;
+    const uint8_t bottom[3] = {0x21, 0x33, 0x2A};
+    hand()->createLLGetCard(bottom);  // the controller hands them over
+    view->ShowLLGetCard(bottom);      // and turns them over, which hands them over again
+    EXPECT_LT(hand()->handCount(), 17);
+    stage().advance(3);
+    std::vector<uint8_t> expected = local;
+    expected.insert(expected.end(), bottom, bottom + 3);
+    std::vector<uint8_t> held = hand()->handCards();
+    std::sort(expected.begin(), expected.end());
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, expected) << "every card once, no back among them";
+    // The same for a player on the left: seventeen backs and three more.
+    CCardControl_FightLL* left = view->getCardControl(1);
+    EXPECT_EQ(left->backCount(), 17);
+    view->RestartGameResetData();
+    dealAll(view, local);
+    stage().advance(0.3);
+    logic.m_nLandlordViewChair = 1;
+    left->createLLGetCard(bottom);
+    stage().advance(3);
+    EXPECT_EQ(left->backCount(), 20);
+    EXPECT_EQ(hand()->handCount(), 17);
 }
 
 struct GroupCase {
