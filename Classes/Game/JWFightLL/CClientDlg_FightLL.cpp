@@ -1,5 +1,6 @@
 #include "Game/JWFightLL/CClientDlg_FightLL.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -323,7 +324,9 @@ bool CClientDlg_FightLL::onGameStart(const void* data, int size) {
 void CClientDlg_FightLL::playBackgroundMusic() {
     plat::AudioEngine* audio = plat::AudioEngine::getInstance();
     if (!gGlobalUnits.m_bIsPlaySound || audio->isBackgroundMusicPlaying()) return;
-    const std::string path = "sounds/landlord/bgm_" + std::to_string(std::rand() % kBackgroundMusicCount) + ".mp3";
+    char music[64];
+    std::snprintf(music, sizeof music, "sounds/landlord/bgm_%d.mp3", std::rand() % kBackgroundMusicCount);
+    const std::string path = music;
     pfPreloadAndPlayBackgroundMusic(path, true);
 }
 

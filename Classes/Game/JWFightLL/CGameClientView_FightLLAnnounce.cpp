@@ -110,7 +110,7 @@ void CGameClientView_FightLL::playRoleAnimation(int view, const std::string& act
     const std::string prefix = view == 1 ? (girl ? "left_girl_" : "left_boy_") : (girl ? "right_girl_" : "right_boy_");
     Sprite* role = m_pRoleSprite[view];
     role->stopAllActions();
-    role->setSpriteFrameByName(prefix + action + "01.png");
+    role->setSpriteFrameByName(numberedFrame(prefix + action, 1));
     role->setVisible(true);
     m_pAvatar[view]->setVisible(false);
     if (action == "send") {
@@ -219,7 +219,9 @@ void CGameClientView_FightLL::TurnSendCard() {
     for (Sprite* prompt : m_pCallPrompt) prompt->setVisible(false);
     if (gGlobalUnits.m_bIsPlaySound) {
         const int track = std::uniform_int_distribution<int>(0, 3)(chance());
-        pfPreloadAndPlayBackgroundMusic("sounds/landlord/bgm_" + std::to_string(track) + ".mp3", true);
+        char music[64];
+        std::snprintf(music, sizeof music, "sounds/landlord/bgm_%d.mp3", track);
+        pfPreloadAndPlayBackgroundMusic(music, true);
     }
     for (Node* seat : m_pSeat) seat->setVisible(true);
     finishDeal();  // a deal still flying from before
