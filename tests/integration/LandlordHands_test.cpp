@@ -109,6 +109,20 @@ protected:
     std::unique_ptr<HandRecorder> recorder;
 };
 
+TEST_F(LandlordHandsTest, EnteringTheRoomPutsTheTableOverTheHiddenServerScene) {
+    ASSERT_TRUE(enterWithRecorder());
+    ASSERT_TRUE(hall->pumpUntil([this] { return !hall->stage().inTransition() && recorder->deals >= 1; }, 20000));
+    CClientDlg_FightLL* dlg = controller();
+    ASSERT_NE(dlg->view(), nullptr);
+    EXPECT_EQ(hall->stage().running(), dlg->view()->getParent());
+    EXPECT_TRUE(plat::test::Stage::isShown(dlg->view()));
+    // The server scene, the controller's parent, waits underneath.
+    const std::vector<plat::Scene*>& stack = hall->stage().stack();
+    ASSERT_EQ(stack.size(), 2u);
+    EXPECT_EQ(stack[0], dlg->getParent());
+    EXPECT_TRUE(IClientKernel::get()->GetIsPlaying());
+}
+
 TEST_F(LandlordHandsTest, TwoWholeHandsEndWithTheStoresScoresAndTheWholeDeck) {
     ASSERT_TRUE(enterWithRecorder());
     CClientDlg_FightLL* dlg = controller();
