@@ -237,6 +237,7 @@ void CCardControl_FightLL::showSurplusCount(int side) {
 
 void CCardControl_FightLL::createSendCard(int view, int landlordView, const uint8_t cards[], int count, bool final) {
     count = std::max(0, std::min(count, static_cast<int>(kSlotCount)));
+    if (m_pView && !final) m_pView->finishDeal();
     pfPlayEffect("sounds/landlord/send_card.mp3");
     for (Sprite* sprite : m_sentSprites) removeChild(sprite);
     m_sentSprites.clear();

@@ -169,8 +169,8 @@ void CGameClientView_FightLL::drawSeat(int v) {
 
 MenuItemSprite* CGameClientView_FightLL::addButton(Menu* menu, int tag, const std::string& frames, const Vec2& pos,
                                                    bool hasDisabled, const std::string& name) {
-    MenuItemSprite* item = MenuItemSprite::create(frameSprite(frames + "01.png"), frameSprite(frames + "02.png"),
-                                                  hasDisabled ? frameSprite(frames + "03.png") : nullptr,
+    MenuItemSprite* item = MenuItemSprite::create(frameSprite(numberedFrame(frames, 1)), frameSprite(numberedFrame(frames, 2)),
+                                                  hasDisabled ? frameSprite(numberedFrame(frames, 3)) : nullptr,
                                                   [this](Ref* sender) { backCallback(sender); });
     item->setTag(tag);
     item->setName(name);

@@ -67,6 +67,9 @@ public:
     void addDoubleOnce();
     void ShowMulripleFlag(int view);
     void TurnSendCard();
+    // A deal still flying ends at once: every hand shows its seventeen cards (a turn to play or
+    // a play during the deal needs the whole hand).
+    void finishDeal();
     void ShowChairScore(int view, int score);
     void ShowSelectLLScore(int view);
     void showLandLordFlag(int landlordView);
@@ -151,6 +154,7 @@ private:
                                     bool hasDisabled, const std::string& name);
     void showGroup(const int tags[], int count, bool show);
     void dealOne(int index);
+    void removeFlyingCards();
     void revealBottomCard(int index);
     void hideAllButtons();
 
@@ -186,4 +190,5 @@ private:
     plat::LabelTTF* m_pContinueLabel = nullptr;
     plat::MenuItem* m_pButtons[20] = {};
     bool m_bTouchTaken = false;
+    bool m_bDealing = false;
 };

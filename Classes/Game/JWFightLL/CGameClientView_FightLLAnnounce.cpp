@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 #include "Game/JWFightLL/CCardControl_FightLL.h"
 #include "Game/JWFightLL/CClientDlg_FightLL.h"
@@ -109,7 +110,7 @@ void CGameClientView_FightLL::playRoleAnimation(int view, const std::string& act
     const std::string prefix = view == 1 ? (girl ? "left_girl_" : "left_boy_") : (girl ? "right_girl_" : "right_boy_");
     Sprite* role = m_pRoleSprite[view];
     role->stopAllActions();
-    role->setSpriteFrameByName(prefix + action + "01.png");
+    role->setSpriteFrameByName(numberedFrame(prefix + action, 1));
     role->setVisible(true);
     m_pAvatar[view]->setVisible(false);
     if (action == "send") {
@@ -218,10 +219,39 @@ void CGameClientView_FightLL::TurnSendCard() {
     for (Sprite* prompt : m_pCallPrompt) prompt->setVisible(false);
     if (gGlobalUnits.m_bIsPlaySound) {
         const int track = std::uniform_int_distribution<int>(0, 3)(chance());
-        pfPreloadAndPlayBackgroundMusic("sounds/landlord/bgm_" + std::to_string(track) + ".mp3", true);
+        char music[64];
+        std::snprintf(music, sizeof music, "sounds/landlord/bgm_%d.mp3", track);
+        pfPreloadAndPlayBackgroundMusic(music, true);
     }
     for (Node* seat : m_pSeat) seat->setVisible(true);
+    finishDeal();  // a deal still flying from before
+    m_bDealing = true;
     for (int i = 0; i < kDeckSize; ++i) dealOne(i);
+}
+
+void CGameClientView_FightLL::removeFlyingCards() {
+    m_bDealing = false;
+    std::vector<Node*> flying;
+    for (Node* child : getChildren()) {
+        if (child->getName() == "ll_dealing") flying.push_back(child);
+    }
+    for (Node* card : flying) card->removeFromParent();
+}
+
+void CGameClientView_FightLL::finishDeal() {
+    if (!m_bDealing) return;
+    removeFlyingCards();
+    for (int v = 0; v < 3; ++v) {
+        const int kind = v == 0 ? CCardControl_FightLL::kKindLocal
+                         : v == 1 ? CCardControl_FightLL::kKindLeftBacks
+                                  : CCardControl_FightLL::kKindRightBacks;
+        while (m_pCardControl[v]->dealtCount() < CCardControl_FightLL::kDealtCount) m_pCardControl[v]->createHandCard(kind);
+    }
+    for (int i = 0; i < 3; ++i) {
+        m_pBottomCard[i]->stopAllActions();
+        m_pBottomCard[i]->setPosition(kBottomPos[i]);
+        m_pBottomCard[i]->setVisible(true);
+    }
 }
 
 void CGameClientView_FightLL::dealOne(int index) {
@@ -253,6 +283,7 @@ void CGameClientView_FightLL::dealOne(int index) {
                                                  : view == 1 ? CCardControl_FightLL::kKindLeftBacks
                                                              : CCardControl_FightLL::kKindRightBacks);
             node->removeFromParent();
+            if (view == 2 && m_pCardControl[2]->dealtCount() >= CCardControl_FightLL::kDealtCount) m_bDealing = false;
         }),
         nullptr));
 }

@@ -81,6 +81,7 @@ void CGameClientView_FightLL::setBtnsStatus(int group, bool show) {
         m_pClock->setPosition(480, 260);
         break;
     case kGroupPlaying:
+        finishDeal();
         if (m_pLogic->m_bLocalTrustee) return;
         if (m_pLogic->m_bNoBiggerCard) {
             showGroup(kNoBiggerGroup, 1, true);
@@ -293,6 +294,7 @@ void CGameClientView_FightLL::leaveForGold(Node* node) {
 }
 
 void CGameClientView_FightLL::RestartGameResetData() {
+    removeFlyingCards();
     if (m_pResultPanel) {
         m_pResultPanel->removeFromParent();
         m_pResultPanel = nullptr;

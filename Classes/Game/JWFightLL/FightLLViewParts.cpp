@@ -45,13 +45,19 @@ std::mt19937& chance() {
 }
 bool coinFlip() { return std::uniform_int_distribution<int>(0, 1)(chance()) == 1; }
 
+std::string numberedFrame(const std::string& base, int number) {
+    char name[128];
+    std::snprintf(name, sizeof name, "%s%02d.png", base.c_str(), number);
+    return name;
+}
+
 Sprite* frameSprite(const std::string& name) {
     Sprite* sprite = Sprite::createWithSpriteFrameName(name);
     return sprite ? sprite : Sprite::create();
 }
 
 void playOnce(Node* parent, const std::string& name, const Vec2& at, float scale, int z) {
-    Sprite* sprite = frameSprite(name + "01.png");
+    Sprite* sprite = frameSprite(numberedFrame(name, 1));
     sprite->setPosition(at);
     sprite->setScale(scale);
     parent->addChild(sprite, z);

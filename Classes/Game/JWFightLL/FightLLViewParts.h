@@ -63,6 +63,8 @@ inline const int kDoublingGroup[] = {CGameClientView_FightLL::kTagDouble, CGameC
 // The view's source of chance (voices, tilts, music).
 std::mt19937& chance();
 bool coinFlip();
+// The frame name of a button state or an animation step: the base, then the number in two digits.
+std::string numberedFrame(const std::string& base, int number);
 // A sprite of the frame; an empty sprite when the frame is missing.
 plat::Sprite* frameSprite(const std::string& name);
 // A sprite that plays a frame animation once and removes itself.

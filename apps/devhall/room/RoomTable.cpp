@@ -176,8 +176,6 @@ void CRoomTable::onGameOption(RoomUser& user) {
     status.cbAllowLookon = 0;
     m_room.sendTo(user, MDM_GF_FRAME, SUB_GF_GAME_STATUS, &status, sizeof status);
     m_game->sendGameScene(user.chairID);
-    // A player sitting at an idle table is asked to be ready (the client's automatic ready).
-    if (!m_bPlaying && user.status == US_SIT) m_room.sendTo(user, MDM_GF_FRAME, SUB_GF_USER_READY, nullptr, 0);
 }
 
 bool CRoomTable::onGameMessage(RoomUser& user, int sub, const uint8_t* data, int size) {

@@ -93,6 +93,26 @@ TEST_F(FightLLTableStage, ALandlordDecidedDuringTheDealGetsTheBottomCardsOnceAft
     EXPECT_EQ(hand()->handCount(), 17);
 }
 
+TEST_F(FightLLTableStage, APlayDuringTheDealEndsItAtOnceAndLeavesEveryOtherCardInTheHand) {
+    const std::vector<uint8_t> local = seventeenCards();
+    dealAll(view, local);
+    stage().advance(0.4);  // a few cards each
+    ASSERT_LT(hand()->handCount(), 17);
+    const uint8_t three[] = {0x13};  // dealt last, still on its way
+    hand()->createSendCard(0, 1, three, 1, false);
+    EXPECT_EQ(hand()->handCount(), 16);
+    EXPECT_EQ(stage().byName("ll_dealing"), nullptr);
+    EXPECT_EQ(view->getCardControl(1)->backCount(), 17);
+    stage().advance(3);
+    std::vector<uint8_t> expected(local.begin(), local.end());
+    expected.erase(std::find(expected.begin(), expected.end(), 0x13));
+    std::vector<uint8_t> held = hand()->handCards();
+    std::sort(expected.begin(), expected.end());
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, expected) << "no card lost, none doubled, no back";
+    EXPECT_TRUE(plat::test::Stage::isShown(view->bottomCard(2)));
+}
+
 struct GroupCase {
     const char* what;
     int group;
