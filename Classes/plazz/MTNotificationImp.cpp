@@ -1,5 +1,8 @@
 #include "plazz/MTNotificationImp.h"
 
+#include "plaza_services/GameKindData.h"
+#include "plaza_services/ParameterGlobal.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -88,6 +91,8 @@ void MTNotificationImp::onModeCompleteLeft(plat::Ref*) {
 }
 
 void MTNotificationImp::onRoomComplete(plat::Ref*) {
+    // A game's table scene is pushed over its server scene: both leave for the room list.
+    while (director()->sceneStack().size() > 1) director()->popScene();
     director()->replaceScene(plat::TransitionSlideInR::create(kSceneTransitionSeconds, RoomScene::create()));
 }
 
@@ -130,6 +135,17 @@ void MTNotificationImp::onConnectServer(plat::Ref* object) {
     if (!room) {
         plat::log("MTNotificationImp::onConnectServer no room with server ID %u", data->m_dwData1);
         return;
+    }
+    // The host enters a room without the mode screen: the room and its game become the current
+    // ones, as a pick on the mode screen and the room list makes them, so the room scene
+    // creates that game's client.
+    CParameterGlobal::shared()->SetCurrentServerID(room->m_GameServer.wServerID);
+    GameKindData* kinds = GameKindData::shared();
+    for (int key = 0; key < static_cast<int>(kinds->count()); ++key) {
+        if (kinds->kindFromKey(key) == room->m_GameServer.wKindID) {
+            CParameterGlobal::shared()->SetCurrentGameKey(key);
+            break;
+        }
     }
     if (ServerScene* scene = ServerScene::create(room))
         director()->replaceScene(plat::TransitionFade::create(kSceneTransitionSeconds, scene));

@@ -19,15 +19,16 @@ namespace {
 
 using serverscene_test::ServerSceneStage;
 
-constexpr uint16_t kFightLLNovice = 8;  // kind 2000, cell 100, enter from 1000
+// A kind without a game client, so that the server scene stays on the screen.
+constexpr uint16_t kNiuNiuNovice = roominteg::kNiuNiuNovice;  // kind 2003, 4 chairs, 3 bots
 
 class ServerSceneRoomTest : public roominteg::RoomFixture {
 protected:
     void SetUp() override {
         RoomFixture::SetUp();
         hall = std::make_unique<ServerSceneStage>();
-        ASSERT_NE(startRoom(kFightLLNovice), nullptr);
-        CParameterGlobal::shared()->SetCurrentGameKey(serverscene_test::gameKeyOf(KIND_FIGHT_LL));
+        ASSERT_NE(startRoom(kNiuNiuNovice), nullptr);
+        CParameterGlobal::shared()->SetCurrentGameKey(serverscene_test::gameKeyOf(KIND_COWCOW));
     }
     void TearDown() override {
         hall.reset();
@@ -42,14 +43,14 @@ protected:
                k->GetMeUserItem() != nullptr;
     }
     bool enterAndSit() {
-        if (!hall->enter(kFightLLNovice)) return false;
+        if (!hall->enter(kNiuNiuNovice)) return false;
         return hall->pumpUntil(seatedAtTable);
     }
 
     std::unique_ptr<ServerSceneStage> hall;
 };
 
-TEST_F(ServerSceneRoomTest, EntersARoomOfFightTheLandlordIsSeatedAndLeavesByTheBackButton) {
+TEST_F(ServerSceneRoomTest, EntersARoomIsSeatedAndLeavesByTheBackButton) {
     ASSERT_TRUE(enterAndSit());
     EXPECT_TRUE(hall->stage().log().contains("ServerScene: seated"));
     // The player's own record changed: the hall's score texts are told, in this order.
@@ -93,7 +94,7 @@ TEST_F(ServerSceneRoomTest, LeavingTheSceneWhileTheKernelHoldsTheConnectionDisco
 
 TEST_F(ServerSceneRoomTest, ARefusedLogonShowsTheRoomsTextAndOkDisconnects) {
     logOnAs(roominteg::kDemo01, "wrong password", roominteg::kDemo01Score);
-    ASSERT_NE(hall->enter(kFightLLNovice), nullptr);
+    ASSERT_NE(hall->enter(kNiuNiuNovice), nullptr);
     ASSERT_TRUE(hall->pumpUntil([this] { return hall->boxes().size() == 1; }));
     EXPECT_EQ(IClientKernel::get(), nullptr);
     hall->stage().advance(0.3);  // the box grows in

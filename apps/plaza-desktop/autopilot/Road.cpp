@@ -1,6 +1,9 @@
 #include "Road.h"
 
 #include <memory>
+#include <utility>
+
+#include "LandlordRoad.h"
 
 namespace autopilot {
 
@@ -35,6 +38,9 @@ const char* const kEffectSlider = "name:setting_effect";
 const char* const kSettingClose = "name:setting_close";
 }  // namespace node
 
+// The game whose table the road plays.
+constexpr unsigned kLandlordKind = 2000;
+
 std::string newAccountName(unsigned long seed) { return "auto" + std::to_string(seed % 100000000UL); }
 
 std::vector<Step> logonRoad(const RoadOptions& o) {
@@ -61,7 +67,7 @@ std::vector<Step> hallRound(const RoadOptions& o) {
     const std::string key = std::to_string(o.gameKey);
     const std::string amount = std::to_string(o.bankAmount);
     auto amounts = std::make_shared<Amounts>();
-    return {
+    std::vector<Step> road = {
         // The user panel: its amounts, refreshed from the hall.
         rememberAmount("read the score on the user panel", node::kUserScore, amounts, "score", 10),
         rememberAmount("read the bank score on the user panel", node::kUserInsure, amounts, "insure", 10),
@@ -99,12 +105,18 @@ std::vector<Step> hallRound(const RoadOptions& o) {
         withPicture(waitScene("wait for the room list", "RoomScene", 20)),
         withPicture(tapRoomCard("tap the card of the room of kind " + kind, o.kind, 20)),
         waitScene("wait for the server scene", "ServerScene", 20),
-        withPicture(waitShown("wait to be seated", node::kSeated, 30)),
-        tap("leave through the back button", node::kBackButton, 10),
-        waitScene("wait for the room list again", "RoomScene", 20),
-        tap("back to the mode screen", node::kRoomListBack, 10),
-        withPicture(waitScene("wait for the mode scene again", "ModeScene", 20)),
     };
+    if (o.kind == kLandlordKind) {
+        // The game's table comes over the server scene: whole hands, then out from its result.
+        for (Step& step : landlordRoad()) road.push_back(std::move(step));
+    } else {
+        road.push_back(withPicture(waitShown("wait to be seated", node::kSeated, 30)));
+        road.push_back(tap("leave through the back button", node::kBackButton, 10));
+    }
+    road.push_back(waitScene("wait for the room list again", "RoomScene", 20));
+    road.push_back(tap("back to the mode screen", node::kRoomListBack, 10));
+    road.push_back(withPicture(waitScene("wait for the mode scene again", "ModeScene", 20)));
+    return road;
 }
 
 std::vector<Step> logoutRoad(const RoadOptions&) {

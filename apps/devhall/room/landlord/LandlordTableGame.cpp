@@ -419,6 +419,13 @@ bool CLandlordTableGame::onGameMessage(uint16_t chair, int sub, const uint8_t* d
 
 // --- scenes ---------------------------------------------------------------------------------------
 
+// What a player holds in a trial room (the client checks it before the next hand); 0 elsewhere.
+uint32_t CLandlordTableGame::trialValue(uint16_t chair) const {
+    if (!m_frame.isTrialRoom()) return 0;
+    const int64_t score = m_frame.getChairScore(chair);
+    return score <= 0 ? 0 : static_cast<uint32_t>(std::min<int64_t>(score, UINT32_MAX));
+}
+
 void CLandlordTableGame::sendGameScene(uint16_t chair) {
     if (chair >= GAME_PLAYER) return;
     const uint32_t base = static_cast<uint32_t>(std::max(0, m_frame.getCellScore()));
@@ -435,6 +442,7 @@ void CLandlordTableGame::sendGameScene(uint16_t chair) {
             }
             std::copy(mine.cards, mine.cards + mine.count, scene.cbHandCardData);
             scene.cbTrial = m_frame.isTrialRoom() ? 1 : 0;
+            scene.dwTrialValue = trialValue(chair);
             m_frame.sendFrameMessage(chair, 101, &scene, sizeof scene);
             return;
         }
@@ -444,6 +452,7 @@ void CLandlordTableGame::sendGameScene(uint16_t chair) {
             scene.cbMultiple = m_cbLandScore;
             scene.cbMayDouble = !mine.doubleAnswered;
             scene.cbTrial = m_frame.isTrialRoom() ? 1 : 0;
+            scene.dwTrialValue = trialValue(chair);
             m_frame.sendFrameMessage(chair, 101, &scene, sizeof scene);
             return;
         }
@@ -461,6 +470,7 @@ void CLandlordTableGame::sendGameScene(uint16_t chair) {
             scene.nTimeLeftMs = timeLeftMs();
             scene.cbPhase = PHASE_PLAYING;
             scene.cbTrial = m_frame.isTrialRoom() ? 1 : 0;
+            scene.dwTrialValue = trialValue(chair);
             m_frame.sendFrameMessage(chair, 101, &scene, sizeof scene);
             return;
         }
@@ -468,6 +478,7 @@ void CLandlordTableGame::sendGameScene(uint16_t chair) {
             CMD_S_StatusFree scene{};
             scene.dwBaseScore = base;
             scene.cbTrial = m_frame.isTrialRoom() ? 1 : 0;
+            scene.dwTrialValue = trialValue(chair);
             m_frame.sendFrameMessage(chair, 101, &scene, sizeof scene);
             return;
         }

@@ -83,6 +83,7 @@ private:
 
     void botMove(uint16_t chair);
     std::vector<uint8_t> autoPlay(uint16_t chair, bool keepBombs) const;
+    uint32_t trialValue(uint16_t chair) const;
     uint8_t highestCall() const;
     bool freeLead() const { return m_wTurnChair == m_wCurrentChair || m_cbTurnCount == 0; }
     int32_t timeLeftMs() const;
