@@ -53,7 +53,16 @@ CClientDlg_FightLL* CClientDlg_FightLL::create(IClientKernel* kernel) {
 
 CClientDlg_FightLL::CClientDlg_FightLL() : m_pLogic(std::make_unique<CGameLogic_LL>()) { m_pLogic->resetData(); }
 
-CClientDlg_FightLL::~CClientDlg_FightLL() { plat::assignRetained(m_pView, static_cast<CGameClientView_FightLL*>(nullptr)); }
+CClientDlg_FightLL::~CClientDlg_FightLL() {
+    // The table's scene may outlive the controller for a transition's length (leaving for the
+    // room list): the view's clock, actions and touches reach the controller and its hand
+    // state, so the view goes with it.
+    if (m_pView) {
+        m_pView->cleanup();
+        m_pView->removeFromParent();
+    }
+    plat::assignRetained(m_pView, static_cast<CGameClientView_FightLL*>(nullptr));
+}
 
 bool CClientDlg_FightLL::init() {
     if (!plat::Node::init()) return false;

@@ -12,6 +12,7 @@
 #include "Game/JWFightLL/CCardControl_FightLL.h"
 #include "Game/JWFightLL/CGameClientView_FightLL.h"
 #include "engine/ui/MenuItem.h"
+#include "engine/ui/NodeFinder.h"
 #include "engine/ui/Sprite.h"
 
 using namespace lltest;
@@ -493,3 +494,19 @@ TEST_F(ClientDlgTest, ThePlayingSceneRestoresCountsThePlayToBeatTheMultipleAndTh
 }
 
 }  // namespace
+
+// Leaving for the room list destroys the controller while the table's scene still shows for the
+// transition: the table goes with the controller, so its clock never ticks into freed state.
+TEST_F(ClientDlgTest, TheTableGoesWithTheControllerWhileItsSceneStillShows) {
+    seatThree(0);
+    ASSERT_TRUE(game(SUB_S_SEND_CARD, dealFor(0, sampleHand())));
+    ASSERT_TRUE(game(SUB_S_TIME_LIMIT, turnOf(PHASE_CALLING, 0, 15000)));
+    stage().advance(1.5);
+    ASSERT_NE(plat::findShownNode("class:CGameClientView_FightLL"), nullptr);
+    const plat::Scene* table = plat::Director::getInstance()->runningScene();
+    dlg->removeFromParent();  // the server scene lets go of its controller
+    dlg = nullptr;
+    EXPECT_EQ(plat::Director::getInstance()->runningScene(), table);
+    EXPECT_EQ(plat::findShownNode("class:CGameClientView_FightLL"), nullptr);
+    stage().advance(3.0);  // clock ticks and deal steps would reach the freed hand state
+}
