@@ -132,6 +132,7 @@ private:
         uint8_t tile = 0;
     };
 
+    void layoutHandSortOnly();   // sorts the slots; the drawn tile joins the hand
     void layoutDiscards();
     void layoutWeaves();
     void rebuildHandSprites();

@@ -12,6 +12,7 @@
 // height / 640. Main loop thread only.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Game/JWTwoMJ/CCardControl_TwoMJ.h"
 #include "Game/JWTwoMJ/GameLogic_TwoMJ.h"
@@ -174,6 +175,8 @@ public:
     void keyBackClicked() override;
     void backCallback(plat::Ref* item);
     void readyCallback(plat::Ref* item);
+    // The not-enough-gold box's answer: the player leaves.
+    void noGoldCallback(plat::Node* node);
     void onColorChangeCallback() override;
 
     plat::Menu* operatePanel() const { return m_pOperateMenu; }
