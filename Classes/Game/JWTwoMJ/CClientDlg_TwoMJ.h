@@ -19,6 +19,7 @@
 #include "game_base/IBaseClientDlg.h"
 
 class CGameClientView_TwoMJ;
+class IClientUserItem;
 
 class CClientDlg_TwoMJ : public IBaseClientDlg {
 public:
@@ -115,11 +116,19 @@ private:
     // The operation prompt of message 104 or of a restored scene.
     void showOperatePrompt(uint8_t mask, uint8_t tile);
     // The ready declaration of message 103 or of a restored scene.
-    void applyListen(uint16_t viewChair, bool declared, const uint8_t* huCards, int huCount);
+    void applyListen(uint16_t viewChair, bool declared, const uint8_t* huCards);
     // Refills the view's list of discards that make the hand ready; true when there is one.
     bool refreshTingList();
     // Whether the hand stays ready with a kong of four in hand of that tile declared.
     bool kongKeepsReady(uint8_t tile) const;
+    // Whether the local hand (which holds the drawn tile) wins self-drawn with it.
+    bool winsWithDrawn(uint8_t tile) const;
+    bool hasDeclaredPung(uint8_t tile) const;
+    // Hides the ready, win and give-up buttons and the operation panel.
+    void removePrompts();
+    bool isTile(uint8_t tile) const;
+    IClientUserItem* userAtChair(uint16_t chair) const;
+    void createUserHeads();
     void seatUsers();
 
     CGameClientView_TwoMJ* m_pGameClientView = nullptr;  // retained
@@ -128,6 +137,7 @@ private:
     bool m_bMayDiscard = false;
     tagGangCardResult m_GangCardResult{};
     uint16_t m_wNowChair = twomj::INVALID_CHAIR;  // view chair whose clock runs
+    uint16_t m_wPrevChair = twomj::INVALID_CHAIR;
     int m_nTimeLimitCount = 0;
     uint8_t m_cbClockType = 0;
     bool m_bLastSecond = false;
