@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/core/Scene.h"
 #include "engine/testing/Stage.h"
 #include "engine/ui/Menu.h"
+#include "plaza_services/ParameterGlobal.h"
 #include "room/ClientKernel.h"
 #include "room/ClientUserItem.h"
 #include "tests/support/RoomSingletons.h"
@@ -49,6 +51,9 @@ Bytes wire(const T& record) {
     return bytes;
 }
 
+// Where the tests leave their pictures of the table.
+constexpr char kShots[] = "/tmp/twomj-shots";
+
 class TwoMJTableStage : public ::testing::Test {
 protected:
     static constexpr uint16_t kMe = 1;
@@ -60,6 +65,9 @@ protected:
         options.resourceRoot = PLAZA_SOURCE_DIR "/resources";
         options.searchPaths = {PLAZA_ART_DIR};
         m_stage = std::make_unique<plat::test::Stage>(plat::test::Stage::boot(options));
+        // The game's frame, as the server scene sets it before a table opens.
+        CParameterGlobal::shared()->SetFrameSize(plat::Size(GAME_FRAME_WIDTH, GAME_FRAME_HEIGHT));
+        std::filesystem::create_directories(kShots);
         plat::Director::getInstance()->runWithScene(plat::Scene::create());
         m_stage->frame();
         kernel = IClientKernel::create();
