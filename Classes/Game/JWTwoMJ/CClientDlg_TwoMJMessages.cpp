@@ -314,6 +314,8 @@ bool CClientDlg_TwoMJ::onGameOver(const void* data, int size) {
         scores[v] = end.lGameScore[chair];
         if (v == 1) opponent = chair;
     }
+    m_lLastGameScore = scores[0];
+    ++m_nGamesOver;
     if (scores[0] != 0) view->playOprateVoice(scores[0] > 0 ? 0 : 1, "hu");
     const uint8_t count = std::min<uint8_t>(end.cbCardCount[opponent], MAX_HAND);
     view->ShowEndCard(end.cbCardData[opponent], count, end.cbProvideCard, scores[1]);
