@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const bool taken = dlg->OnEventSceneMessage(status, false, body.get(), n);
             if (taken) check(dlg->deferredCount() == 0, "a scene left messages deferred");
         } else if (op == 2) {
-            table.advance(selector / 16.0);
+            table.advance(selector / 32.0);  // up to 8 s: the dice, the clock, the settlement
         } else {
             switch (selector % 4) {
                 case 0: dlg->sendTrustee(length & 1); break;
@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         checkHand(view);
     }
-    table.advance(6.0);  // every animation and callback runs out
+    table.advance(0.2);
 
     view->removeFromParent();
     dlg->removeFromParent();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <memory>
 
 #include "Game/JWTwoMJ/CClientDlg_TwoMJ.h"
@@ -79,32 +80,51 @@ protected:
     int discards = 0;
 };
 
-TEST_F(TwoMJTableTest, AWholeHandAgainstTheBotSettlesAsTheStoreDoes) {
+TEST_F(TwoMJTableTest, TwoWholeHandsAgainstTheBotSettleAsTheStoreDoes) {
     m_scene = hall->enter(kTwoMJNovice);
     ASSERT_NE(m_scene, nullptr);
-    ASSERT_TRUE(hall->pumpUntil([this] { return client() && client()->getView()->isTableReady(); }, 10000));
-    CClientDlg_TwoMJ* dlg = client();
-    const int64_t before = storedScore(roominteg::kDemo01);
-    ASSERT_TRUE(hall->pumpUntil([] { return IClientKernel::get() && IClientKernel::get()->GetIsPlaying(); }, 10000));
-    hall->stage().advance(4.2);  // the dice, then the deal
-    hall->stage().snapshot("/tmp/twomj-shots/hall-deal.png");
+    for (int hand = 0; hand < 2; ++hand) {
+        SCOPED_TRACE(hand);
+        // A new hand: the table's scene, the ready, the game start.
+        ASSERT_TRUE(hall->pumpUntil(
+            [this, hand] {
+                return client() && client()->getView()->isTableReady() && client()->getGamesOver() == hand &&
+                       IClientKernel::get() && IClientKernel::get()->GetIsPlaying();
+            },
+            10000))
+            << "client " << (client() != nullptr) << " kernel " << (IClientKernel::get() != nullptr) << " ready "
+            << (client() && client()->getView()->isTableReady()) << " over " << (client() ? client()->getGamesOver() : -1)
+            << " playing " << (IClientKernel::get() && IClientKernel::get()->GetIsPlaying()) << " running "
+            << hall->runningClass();
+        CClientDlg_TwoMJ* dlg = client();
+        const int64_t before = storedScore(roominteg::kDemo01);
+        hall->stage().advance(4.2);  // the dice, then the deal
+        if (hand == 0) hall->stage().snapshot("/tmp/twomj-shots/hall-deal.png");
 
-    // Bounded: a hand of 64 tiles ends long before 400 moves or 60 s.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int moves = 0;
-    while (dlg->getGamesOver() == 0 && moves < 400 && std::chrono::steady_clock::now() < end) {
-        hall->pumpUntil([&] { return dlg->getGamesOver() > 0 || dlg->getMayDiscard() ||
-                                     shown(dlg->getView(), CGameClientView_TwoMJ::kTagGiveUp); },
-                        2000);
-        if (play(dlg)) ++moves;
-        hall->stage().frame();
+        // Bounded: a hand of 64 tiles ends long before 400 moves or 60 s.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int moves = 0;
+        while (dlg->getGamesOver() == hand && moves < 400 && std::chrono::steady_clock::now() < end) {
+            hall->pumpUntil([&] { return dlg->getGamesOver() > hand || dlg->getMayDiscard() ||
+                                         shown(dlg->getView(), CGameClientView_TwoMJ::kTagGiveUp); },
+                            2000);
+            if (play(dlg)) ++moves;
+            hall->stage().frame();
+        }
+        ASSERT_EQ(dlg->getGamesOver(), hand + 1) << moves << " moves";
+        hall->stage().advance(3.0);
+        hall->stage().snapshot("/tmp/twomj-shots/hall-settlement-" + std::to_string(hand + 1) + ".png");
+        ASSERT_TRUE(roominteg::pumpUntil(
+            [&] { return storedScore(roominteg::kDemo01) != before || dlg->getLastGameScore() == 0; }));
+        EXPECT_EQ(storedScore(roominteg::kDemo01) - before, dlg->getLastGameScore());
+
+        // Play again.
+        plat::Node* again = hall->stage().byName("mj_continue");
+        ASSERT_NE(again, nullptr);
+        ASSERT_TRUE(again->isVisible());
+        hall->stage().tapNode(again);
     }
-    ASSERT_EQ(dlg->getGamesOver(), 1) << moves << " moves";
     EXPECT_GT(discards, 0);
-    hall->stage().advance(3.0);
-    hall->stage().snapshot("/tmp/twomj-shots/hall-settlement.png");
-    ASSERT_TRUE(roominteg::pumpUntil([&] { return storedScore(roominteg::kDemo01) != before || dlg->getLastGameScore() == 0; }));
-    EXPECT_EQ(storedScore(roominteg::kDemo01) - before, dlg->getLastGameScore());
 }
 
 }  // namespace
