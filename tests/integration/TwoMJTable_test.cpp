@@ -99,6 +99,7 @@ TEST_F(TwoMJTableTest, TwoWholeHandsAgainstTheBotSettleAsTheStoreDoes) {
         CClientDlg_TwoMJ* dlg = client();
         const int64_t before = storedScore(roominteg::kDemo01);
         hall->stage().advance(4.2);  // the dice, then the deal
+        EXPECT_EQ(hall->stage().byName("mj_wait_prompt"), nullptr);  // seated: no "arranging your seat"
         if (hand == 0) hall->stage().snapshot("/tmp/twomj-shots/hall-deal.png");
 
         // Bounded: a hand of 64 tiles ends long before 400 moves or 60 s.
