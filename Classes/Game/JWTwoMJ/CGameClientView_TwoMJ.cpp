@@ -337,6 +337,11 @@ void CGameClientView_TwoMJ::ShowDiceAnimationVelmora(int dice1, int dice2) {
     dice1 = std::clamp(dice1, 1, 6);
     dice2 = std::clamp(dice2, 1, 6);
     for (int tag : {kTagDiceLeft, kTagDiceRight, kTagDiceCap, kTagDiceAnimation}) m_pTable->removeChildByTag(tag);
+    // The hands and the trustee button come with the table elements after the roll.
+    m_pHand[0]->setVisible(false);
+    m_pHand[1]->setVisible(false);
+    m_pTrusteeItem->setVisible(false);
+    m_pTrusteeCancelItem->setVisible(false);
     char name[32];
     std::snprintf(name, sizeof(name), "dice_left_%d.png", dice1);
     plat::Sprite* left = pfCreateSpriteToParent(m_pTable, name, plat::Vec2(452, 352), false);
@@ -447,6 +452,7 @@ void CGameClientView_TwoMJ::ShowTingHuQi(int bits) {
 
 void CGameClientView_TwoMJ::addOperateButton(int tag, const char* panelFrame, const uint8_t* tiles, int count,
                                              const char* name) {
+    startFreshPanel();
     auto makeImage = [&] {
         plat::Node* image = plat::Node::create();
         plat::Sprite* panel = plat::Sprite::createWithSpriteFrameName(panelFrame);
@@ -488,7 +494,15 @@ void CGameClientView_TwoMJ::createPengBtn(uint8_t tile) {
     addOperateButton(kTagPeng, "bg_pong01.png", tiles, 3, "mj_op_peng");
 }
 
+void CGameClientView_TwoMJ::startFreshPanel() {
+    // A hidden panel holds the buttons of a prompt already answered: a new prompt starts afresh.
+    if (m_pOperateMenu->isVisible()) return;
+    m_pOperateMenu->removeAllChildren();
+    m_nOperateSlots = m_nGangButtons = 0;
+}
+
 void CGameClientView_TwoMJ::createGangBtn(uint8_t tile) {
+    startFreshPanel();
     if (m_nGangButtons >= 4) return;
     const uint8_t tiles[4] = {tile, tile, tile, tile};
     m_cbGangTiles[m_nGangButtons] = tile;
