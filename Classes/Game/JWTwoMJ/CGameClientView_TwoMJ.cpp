@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <tuple>
 
 #include "Game/JWTwoMJ/CClientDlg_TwoMJ.h"
 #include "engine/core/Director.h"
@@ -186,16 +187,17 @@ void CGameClientView_TwoMJ::buildStatusFrames() {
         m_pTable->addChild(status, kZStatus);
         m_pStatus[v] = status;
 
+        // Inside the frame: the avatar at (70, 17), the place, then the game id over the gold.
         plat::LabelTTF* place = plat::LabelTTF::create("", "Arial", 22);
         place->setColor(plat::Color3B(255, 204, 0));
         place->setAnchorPoint(plat::Vec2(0, 0.5f));
-        place->setPosition(110, 52);
+        place->setPosition(96, 22);
         place->setTag(1);
         status->addChild(place);
         plat::LabelAtlas* id = pfCreateLabelAtlas("vm_two_mj/number/num_player_coin.png", 2);
         if (id) {
             id->setAnchorPoint(plat::Vec2(0, 0.5f));
-            id->setPosition(110, v == 0 ? 32 : 20);
+            id->setPosition(196, v == 0 ? 32 : 22);
             id->setTag(2);
             status->addChild(id);
         }
@@ -203,7 +205,7 @@ void CGameClientView_TwoMJ::buildStatusFrames() {
             m_pGold = pfCreateLabelAtlas("vm_two_mj/number/num_player_coin.png", 2);
             if (m_pGold) {
                 m_pGold->setAnchorPoint(plat::Vec2(0, 0.5f));
-                m_pGold->setPosition(110, 12);
+                m_pGold->setPosition(196, 12);
                 m_pGold->setName("mj_gold");
                 status->addChild(m_pGold);
             }
@@ -1004,8 +1006,10 @@ void CGameClientView_TwoMJ::SettleAccounts(int provideView, const int32_t scores
         panel->setName("mj_settlement");
         m_pTable->addChild(panel, kZSettlement, kTagSettlement);
         m_pSettlePanel = panel;
-        pfCreateSpriteToParent(panel, selfDrawn ? "frame_result_self_draw.png" : "frame_result_hu.png",
-                               plat::Vec2(126, 236), true);
+        // The badge ends where the multiple begins: "self-drawn x2", "win x1".
+        plat::Sprite* badge = pfCreateSpriteToParent(
+            panel, selfDrawn ? "frame_result_self_draw.png" : "frame_result_hu.png", plat::Vec2(126, 236), true);
+        if (badge) badge->setAnchorPoint(plat::Vec2(1, 0.5f));
         showSettleNumbers(selfDrawn, scores, value);
         if (!m_bHandDown) changeHandCardDown(0);
         if (selfDrawn) {
@@ -1045,6 +1049,15 @@ void CGameClientView_TwoMJ::showSettleNumbers(bool selfDrawn, const int32_t scor
     add(win, m_lCellScore < 10000 ? money(m_lCellScore) : std::to_string(m_lCellScore / 100), 312, 222,
         "mj_settle_base");
     add(win, "1", 556, 220, "mj_settle_one");
+    // Captions of the base score and the fan, which the panel's image does not carry.
+    for (const auto& [text, x, y] : {std::tuple<const char*, float, float>{"底分", 270, 222},
+                                     std::tuple<const char*, float, float>{"番数", 484, 170}}) {
+        plat::LabelTTF* caption = plat::LabelTTF::create(text, "Arial", 22);
+        caption->setColor(plat::Color3B(255, 236, 180));
+        caption->setAnchorPoint(plat::Vec2(1, 0.5f));
+        caption->setPosition(x, y);
+        m_pSettlePanel->addChild(caption, 1);
+    }
     add(win, std::to_string(value), 516, 170, "mj_settle_value");
     // The sign glyph of both fonts stands in the place of '/': "+" in the win font, "-" in the other.
     const int32_t mine = scores[0];
