@@ -447,3 +447,83 @@ TEST_F(MJViewTest, TheClockCountsDownEverySecond) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MJViewTest, TheTrusteeButtonWorksOnlyOnceTheHandHasBegun) {
+    view()->ShowAuxiliaryMenu(true);
+    stage().frame();
+    const size_t before = gameCommands().size();
+    stage().tapNode(named("mj_trustee"));
+    EXPECT_EQ(gameCommands().size(), before);  // not yet allowed
+    EXPECT_TRUE(shown("mj_trustee"));
+
+    view()->setTrusteeAllowed(true);
+    stage().tapNode(named("mj_trustee"));
+    std::vector<Received> sent = gameCommands(before + 1);
+    ASSERT_EQ(sent.size(), before + 1);
+    EXPECT_EQ(sent.back().sub, twomj::SUB_C_TRUSTEE);
+    EXPECT_EQ(sent.back().body, Bytes{1});
+    EXPECT_TRUE(view()->isLocalTrustee());
+    EXPECT_TRUE(shown("mj_trustee_cancel"));
+    EXPECT_FALSE(shown("mj_trustee"));
+
+    stage().tapNode(named("mj_trustee_cancel"));
+    sent = gameCommands(before + 2);
+    ASSERT_EQ(sent.size(), before + 2);
+    EXPECT_EQ(sent.back().body, Bytes{0});
+    EXPECT_FALSE(view()->isLocalTrustee());
+    EXPECT_TRUE(shown("mj_trustee"));
+}
+
+TEST_F(MJViewTest, TheServerTrusteeMarksEachPlayer) {
+    view()->ShowAuxiliaryMenu(true);
+    view()->isTrusteeShow(0, true);
+    view()->isTrusteeShow(1, true);
+    stage().frame();
+    EXPECT_TRUE(shown("mj_trustee_mark"));
+    EXPECT_TRUE(shown("mj_trustee_cancel"));
+    EXPECT_EQ(stage().findAll([](const plat::Node* n) {
+                  auto* s = dynamic_cast<const plat::Sprite*>(n);
+                  return s && s->spriteFrameName() == "prompt_auto_01.png" && plat::test::Stage::isShown(s);
+              }).size(),
+              2u);
+    view()->isTrusteeShow(0, false);
+    view()->isTrusteeShow(1, false);
+    stage().frame();
+    EXPECT_EQ(stage().spriteWithFrame("prompt_auto_01.png"), nullptr);
+    EXPECT_TRUE(shown("mj_trustee"));
+}
+
+TEST_F(MJViewTest, AReadyHandIsLaidDownAndItsWinningTilesListed) {
+    localTurn();
+    twomj::CMD_S_ListenCard listen{};
+    listen.wChairID = me();
+    listen.cbListen = 1;
+    CGameLogic_TwoMJ logic;
+    listen.cbHuCard[logic.SwitchToCardIndex(0x09)] = 0x09;
+    listen.cbHuCard[logic.SwitchToCardIndex(0x31)] = 0x31;
+    message(twomj::SUB_S_LISTEN_CARD, listen);
+    EXPECT_TRUE(view()->handControl(0)->isHandDown());
+    EXPECT_TRUE(shown("mj_kehu"));
+    EXPECT_EQ(named("mj_kehu")->getChildrenCount(), 3u);  // the label and two tiles
+    snapshot("mj_ready_laid_down");
+    // Once per hand.
+    message(twomj::SUB_S_LISTEN_CARD, listen);
+    EXPECT_EQ(stage().findAll([](const plat::Node* n) { return n->getName() == "mj_kehu"; }).size(), 1u);
+}
+
+TEST_F(MJViewTest, TheBackKeyOutsideAHandStandsUp) {
+    stage().back();
+    // The room command main 2 sub 4 reaches the server.
+    EXPECT_TRUE(testsupport::pumpUntil(
+        [&] {
+            for (const Received& r : serverReceived()) {
+                if (r.main == MDM_GR_USER && r.sub == SUB_GR_USER_STANDUP_REQ) return true;
+            }
+            return false;
+        },
+        2000));
+}
+
+}  // namespace

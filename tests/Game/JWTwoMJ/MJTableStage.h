@@ -93,6 +93,8 @@ protected:
         return commands;
     }
 
+    std::vector<Received> serverReceived() const { return m_server.received(); }
+
     // A local hand as the controller deals it: counted and laid out.
     void dealLocalHand(const std::vector<uint8_t>& tiles) {
         CGameLogic_TwoMJ logic;
