@@ -263,6 +263,8 @@ TEST_F(MJViewTest, MeldsAreLaidAndCountedOutOfTheHand) {
     EXPECT_EQ(named("mj_meld_0_0")->getPosition(), pungAt);
     ASSERT_NE(named("mj_meld_0_3"), nullptr);
     EXPECT_TRUE(view()->isDrawFromEnd());
+    stage().frame();
+    snapshot("mj_melds_local_kong");
 
     // Chows of the opponent's 5 by kind: the meld's tiles and the two taken from the hand.
     struct Chow {
