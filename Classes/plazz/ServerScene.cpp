@@ -1,5 +1,6 @@
 #include "plazz/ServerScene.h"
 
+#include "Game/JWTwoMJ/CClientDlg_TwoMJ.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/IntervalActions.h"
@@ -220,6 +221,8 @@ void ServerScene::InitGameLayer() {
 // 2002 CClientDlg_DZ, 2003 CClientDlg_Cowcow, 2004 CClientDlg_FiveCard, 2005 CClientDlg_TwoMJ.
 IBaseClientDlg* ServerScene::createGameClient(uint16_t kind) {
     switch (kind) {
+        case KIND_TWOMJ:
+            return CClientDlg_TwoMJ::create();
         default:
             return nullptr;
     }

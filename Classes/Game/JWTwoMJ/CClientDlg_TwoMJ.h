@@ -64,7 +64,8 @@ public:
     // --- senders --------------------------------------------------------------------------------
     bool SendData(int sub);
     bool SendData(int sub, const void* data, int size);
-    bool SendData(int main, int sub, const void* data, int size);
+    // Every command goes out here (through the kernel).
+    virtual bool SendData(int main, int sub, const void* data, int size);
     // A discard; readyFlag 1 = this discard declares ready.
     void sendMyCard(uint8_t readyFlag, uint8_t tile);
     // An operation: 0 give up, 1/2/4 chow, 8 pung, 16 kong, 32 ready, 64 win.

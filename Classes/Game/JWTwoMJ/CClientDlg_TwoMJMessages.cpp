@@ -220,8 +220,9 @@ void CClientDlg_TwoMJ::onFreeDraw(uint8_t tile) {
 bool CClientDlg_TwoMJ::refreshTingList() {
     CGameClientView_TwoMJ* view = m_pGameClientView;
     uint8_t* outs = view->tingDiscards();
-    std::fill(outs, outs + Logic::MAX_INDEX, 0);
-    m_GameLogic.AnalyseTingCard(view->cardIndex(), view->weaveItems(0), view->weaveCount(0), outs, nullptr);
+    // With a wait array the analysis lists every discard, not only the first.
+    uint8_t waits[Logic::MAX_INDEX];
+    m_GameLogic.AnalyseTingCard(view->cardIndex(), view->weaveItems(0), view->weaveCount(0), outs, waits);
     return std::any_of(outs, outs + Logic::MAX_INDEX, [](uint8_t t) { return t != 0; });
 }
 
