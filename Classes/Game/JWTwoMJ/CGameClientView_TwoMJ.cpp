@@ -111,6 +111,7 @@ CGameClientView_TwoMJ::~CGameClientView_TwoMJ() = default;
 
 bool CGameClientView_TwoMJ::init() {
     if (!IBaseClientView::init()) return false;
+    pfLoadPublicGameResource();  // the system panel's buttons
     for (const char* sheet : kSheets) plat::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     setTouchPriority(kTouchPriority);
     DrawItem();
@@ -127,6 +128,7 @@ void CGameClientView_TwoMJ::onExit() {
     unscheduleClock();
     setTouchEnabled(false);
     IBaseClientView::onExit();
+    pfReleasePublicGameResource();
     for (const char* sheet : kSheets) plat::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
     for (const char* sheet : {CCardControl_TwoMJ::kSheetSelf, CCardControl_TwoMJ::kSheetSelfOpen,
                               CCardControl_TwoMJ::kSheetPlayerOpen, CCardControl_TwoMJ::kSheetWall,

@@ -3,17 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Game/JWTwoMJ/CMD_TwoMJ.h"
-#include "MJTableStage.h"
+#include "TwoMJTableStage.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Sprite.h"
 
-using namespace mjtable;
+using namespace twomjtest;
 
 namespace {
 
@@ -27,13 +28,37 @@ int countPlayed(const std::string& path) {
     return n;
 }
 
-class MJViewTest : public MJTableTest {
+class MJViewTest : public TwoMJTableStage {
 protected:
+    // The game commands (main 100) sent so far.
+    std::vector<SentCommand> gameCommands() const {
+        std::vector<SentCommand> commands;
+        for (const SentCommand& c : dlg->sent) {
+            if (c.main == MDM_GF_GAME) commands.push_back(c);
+        }
+        return commands;
+    }
+    // A local hand as the controller deals it: counted and laid out.
+    void dealLocalHand(const std::vector<uint8_t>& tiles) {
+        for (uint8_t tile : tiles) {
+            ++view->cardIndex()[Logic().SwitchToCardIndex(tile)];
+            view->createHandCard(0, tile, false);
+        }
+    }
+    plat::Node* named(const std::string& name) { return stage().byName(name); }
+    bool shown(const std::string& name) {
+        plat::Node* node = named(name);
+        return node && plat::test::Stage::isShown(node);
+    }
+    void snapshot(const std::string& name) {
+        std::filesystem::create_directories(PLAZA_PICTURES_DIR);
+        EXPECT_TRUE(stage().snapshot(std::string(PLAZA_PICTURES_DIR) + "/" + name + ".png"));
+    }
     // The local player's turn with the hand dealt.
     void localTurn(const std::vector<uint8_t>& hand = kHand) {
         dealLocalHand(hand);
-        dlg()->setMayDiscard(true);
-        view()->setTouchEnabled(true);
+        dlg->setMayDiscard(true);
+        view->setTouchEnabled(true);
         stage().frame();
     }
     void tapTile(int index) {
@@ -43,28 +68,22 @@ protected:
     }
     template <class T>
     void message(int sub, const T& record) {
-        T copy = record;
-        ASSERT_TRUE(dlg()->OnEventGameMessage(sub, &copy, sizeof copy)) << sub;
+        ASSERT_TRUE(game(sub, record)) << sub;
         stage().frame();
     }
     void prompt(uint8_t mask, uint8_t tile) {
-        twomj::CMD_S_OperateNotify notify{};
-        notify.wChairID = me();
-        notify.cbActionMask = mask;
-        notify.cbActionCard = tile;
-        message(twomj::SUB_S_OPERATE_NOTIFY, notify);
+        ASSERT_TRUE(TwoMJTableStage::prompt(kMe, mask, tile));
+        stage().frame();
     }
     void localDraw(uint8_t tile) {
-        twomj::CMD_S_SendCard send{};
-        send.cbCardData = tile;
-        send.wCurrentUser = me();
-        message(twomj::SUB_S_SEND_CARD, send);
+        ASSERT_TRUE(draw(kMe, tile));
+        stage().frame();
     }
 };
 
 TEST_F(MJViewTest, TheHandTakesTouchesAtPriorityMinusTen) {
-    EXPECT_EQ(view()->getTouchPriority(), -10);
-    EXPECT_FALSE(view()->isTouchEnabled());  // until the player may act
+    EXPECT_EQ(view->getTouchPriority(), -10);
+    EXPECT_FALSE(view->isTouchEnabled());  // until the player may act
 }
 
 TEST_F(MJViewTest, OneTapRaisesASecondTapOnTheSameTileDiscards) {
@@ -85,9 +104,9 @@ TEST_F(MJViewTest, OneTapRaisesASecondTapOnTheSameTileDiscards) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        view()->RestartGameResetData();
+        view->RestartGameResetData();
         localTurn();
-        dlg()->setMayDiscard(c.mayDiscard);
+        dlg->setMayDiscard(c.mayDiscard);
         const size_t before = gameCommands().size();
         uint8_t lastTile = 0;
         for (int tap : c.taps) {
@@ -95,26 +114,26 @@ TEST_F(MJViewTest, OneTapRaisesASecondTapOnTheSameTileDiscards) {
                 stage().tap(plat::Vec2(480, 400));
                 continue;
             }
-            lastTile = view()->handControl(0)->handTile(tap);
+            lastTile = view->handControl(0)->handTile(tap);
             tapTile(tap);
         }
         if (c.discarded) {
-            const std::vector<Received> sent = gameCommands(before + 1);
+            const std::vector<SentCommand> sent = gameCommands();
             ASSERT_EQ(sent.size(), before + 1);
             EXPECT_EQ(sent.back().sub, twomj::SUB_C_OUT_CARD);
             EXPECT_EQ(sent.back().body, (Bytes{lastTile, 0}));
-            EXPECT_FALSE(dlg()->getMayDiscard());
-            EXPECT_FALSE(view()->isTouchEnabled());
+            EXPECT_FALSE(dlg->getMayDiscard());
+            EXPECT_FALSE(view->isTouchEnabled());
         } else {
             EXPECT_EQ(gameCommands().size(), before);
-            EXPECT_EQ(view()->handControl(0)->raisedIndex(), c.raised);
+            EXPECT_EQ(view->handControl(0)->raisedIndex(), c.raised);
         }
     }
 }
 
 TEST_F(MJViewTest, TheHandReadsInAscendingOrderAndADrawnTileStandsApart) {
     localTurn();
-    CCardControl_TwoMJ* hand = view()->handControl(0);
+    CCardControl_TwoMJ* hand = view->handControl(0);
     for (int i = 0; i + 1 < hand->handCount(); ++i) {
         SCOPED_TRACE(i);
         // Slot 0 is the highest tile at the right end.
@@ -122,13 +141,13 @@ TEST_F(MJViewTest, TheHandReadsInAscendingOrderAndADrawnTileStandsApart) {
         EXPECT_GT(named("mj_tile_" + std::to_string(i))->getPositionX(),
                   named("mj_tile_" + std::to_string(i + 1))->getPositionX());
     }
-    view()->createHandCard(0, 0x02, true);
+    view->createHandCard(0, 0x02, true);
     stage().frame();
     const int last = hand->handCount() - 1;
     EXPECT_EQ(hand->handTile(last), 0x02);
     EXPECT_GT(named("mj_tile_" + std::to_string(last))->getPositionX(), named("mj_tile_0")->getPositionX() + 60);
     // Discarding another tile sorts the drawn one into the hand.
-    view()->createSendCard(0, 0x35);
+    view->createSendCard(0, 0x35);
     EXPECT_EQ(hand->handCount(), 13);
     EXPECT_EQ(hand->discardCount(), 1);
     for (int i = 0; i + 1 < hand->handCount(); ++i) EXPECT_GE(hand->handTile(i), hand->handTile(i + 1));
@@ -160,7 +179,7 @@ TEST_F(MJViewTest, TheOperationButtonsFollowTheMask) {
         }
         // Buttons of one prompt stand apart, none over another.
         std::vector<plat::Rect> boxes;
-        for (plat::Node* button : view()->operatePanel()->getChildren()) boxes.push_back(button->boundingBox());
+        for (plat::Node* button : view->operatePanel()->getChildren()) boxes.push_back(button->boundingBox());
         for (size_t i = 0; i < boxes.size(); ++i)
             for (size_t j = i + 1; j < boxes.size(); ++j) EXPECT_FALSE(boxes[i].intersects(boxes[j]));
         stage().tapNode(named("mj_op_cancel"));
@@ -186,11 +205,11 @@ TEST_F(MJViewTest, TappingAnOperationSendsItWithThePromptedTile) {
         const size_t before = gameCommands().size();
         ASSERT_TRUE(shown(c.button));
         stage().tapNode(named(c.button));
-        const std::vector<Received> sent = gameCommands(before + 1);
+        const std::vector<SentCommand> sent = gameCommands();
         ASSERT_EQ(sent.size(), before + 1);
         EXPECT_EQ(sent.back().sub, twomj::SUB_C_OPERATE_CARD);
         EXPECT_EQ(sent.back().body, (Bytes{c.code, 0x05}));
-        EXPECT_FALSE(view()->operatePanel()->isVisible());
+        EXPECT_FALSE(view->operatePanel()->isVisible());
     }
 }
 
@@ -201,10 +220,10 @@ TEST_F(MJViewTest, AKongButtonOfTheDrawSendsItsCandidate) {
     ASSERT_TRUE(shown("mj_op_gang"));
     const size_t before = gameCommands().size();
     stage().tapNode(named("mj_op_gang"));
-    const std::vector<Received> sent = gameCommands(before + 1);
+    const std::vector<SentCommand> sent = gameCommands();
     ASSERT_EQ(sent.size(), before + 1);
     EXPECT_EQ(sent.back().body, (Bytes{16, 0x01}));
-    EXPECT_FALSE(dlg()->getMayDiscard());
+    EXPECT_FALSE(dlg->getMayDiscard());
 }
 
 TEST_F(MJViewTest, ReadyRaisesTheReadyDiscardsAndTouchingOneDeclaresReady) {
@@ -214,21 +233,21 @@ TEST_F(MJViewTest, ReadyRaisesTheReadyDiscardsAndTouchingOneDeclaresReady) {
     ASSERT_TRUE(shown("mj_op_ting"));
     snapshot("mj_claim_ready_offer");
     stage().tapNode(named("mj_op_ting"));
-    EXPECT_TRUE(view()->isDiscardDeclaresReady());
-    CCardControl_TwoMJ* hand = view()->handControl(0);
+    EXPECT_TRUE(view->isDiscardDeclaresReady());
+    CCardControl_TwoMJ* hand = view->handControl(0);
     int red = -1;
     for (int i = 0; i < hand->handCount(); ++i) {
         const bool raised = named("mj_tile_" + std::to_string(i))->getPositionY() > 93 + 1;
         const uint8_t tile = hand->handTile(i);
         CGameLogic_TwoMJ logic;
-        EXPECT_EQ(raised, view()->tingDiscards()[logic.SwitchToCardIndex(tile)] != 0) << i;
+        EXPECT_EQ(raised, view->tingDiscards()[logic.SwitchToCardIndex(tile)] != 0) << i;
         if (tile == 0x35) red = i;
     }
     ASSERT_GE(red, 0);
     snapshot("mj_ready_raised");
     const size_t before = gameCommands().size();
     tapTile(red);
-    const std::vector<Received> sent = gameCommands(before + 2);
+    const std::vector<SentCommand> sent = gameCommands();
     ASSERT_EQ(sent.size(), before + 2);
     EXPECT_EQ(sent[before].sub, twomj::SUB_C_OPERATE_CARD);
     EXPECT_EQ(sent[before].body, (Bytes{32, 0x35}));
@@ -238,31 +257,31 @@ TEST_F(MJViewTest, ReadyRaisesTheReadyDiscardsAndTouchingOneDeclaresReady) {
 
 TEST_F(MJViewTest, MeldsAreLaidAndCountedOutOfTheHand) {
     localTurn();
-    CCardControl_TwoMJ* mine = view()->handControl(0);
-    CCardControl_TwoMJ* theirs = view()->handControl(1);
+    CCardControl_TwoMJ* mine = view->handControl(0);
+    CCardControl_TwoMJ* theirs = view->handControl(1);
     CGameLogic_TwoMJ logic;
     const uint8_t five = logic.SwitchToCardIndex(0x05);
 
     // A pung of the opponent's 1: two 1s leave the hand, the discard leaves the opponent's rows.
     theirs->createSendCard(0x01);
-    view()->playerSellectPrompt(0, 1, 8, 0x01);
+    view->playerSellectPrompt(0, 1, 8, 0x01);
     EXPECT_EQ(theirs->discardCount(), 0);
-    ASSERT_EQ(view()->weaveCount(0), 1);
-    EXPECT_EQ(view()->weaveItems(0)[0].cbWeaveKind, 8);
-    EXPECT_EQ(view()->cardIndex()[0], 1);
+    ASSERT_EQ(view->weaveCount(0), 1);
+    EXPECT_EQ(view->weaveItems(0)[0].cbWeaveKind, 8);
+    EXPECT_EQ(view->cardIndex()[0], 1);
     EXPECT_EQ(mine->handCount(), 11);
     ASSERT_NE(named("mj_meld_0_2"), nullptr);
     const plat::Vec2 pungAt = named("mj_meld_0_0")->getPosition();
 
     // The pung becomes an exposed kong in place with the last 1.
-    view()->playerSellectPrompt(0, 0, 16, 0x01);
-    ASSERT_EQ(view()->weaveCount(0), 1);
-    EXPECT_EQ(view()->weaveItems(0)[0].cbWeaveKind, 16);
-    EXPECT_EQ(view()->weaveItems(0)[0].cbPublicCard, 1);
-    EXPECT_EQ(view()->cardIndex()[0], 0);
+    view->playerSellectPrompt(0, 0, 16, 0x01);
+    ASSERT_EQ(view->weaveCount(0), 1);
+    EXPECT_EQ(view->weaveItems(0)[0].cbWeaveKind, 16);
+    EXPECT_EQ(view->weaveItems(0)[0].cbPublicCard, 1);
+    EXPECT_EQ(view->cardIndex()[0], 0);
     EXPECT_EQ(named("mj_meld_0_0")->getPosition(), pungAt);
     ASSERT_NE(named("mj_meld_0_3"), nullptr);
-    EXPECT_TRUE(view()->isDrawFromEnd());
+    EXPECT_TRUE(view->isDrawFromEnd());
     stage().frame();
     snapshot("mj_melds_local_kong");
 
@@ -274,27 +293,27 @@ TEST_F(MJViewTest, MeldsAreLaidAndCountedOutOfTheHand) {
     const Chow chows[] = {{1, {0x05, 0x06, 0x07}}, {2, {0x04, 0x05, 0x06}}, {4, {0x03, 0x04, 0x05}}};
     for (const Chow& c : chows) {
         SCOPED_TRACE(static_cast<int>(c.code));
-        view()->RestartGameResetData();
+        view->RestartGameResetData();
         localTurn();
         theirs->createSendCard(0x05);
-        view()->playerSellectPrompt(0, 1, c.code, 0x05);
-        ASSERT_EQ(view()->weaveCount(0), 1);
-        const tagWeaveItem& chow = view()->weaveItems(0)[0];
+        view->playerSellectPrompt(0, 1, c.code, 0x05);
+        ASSERT_EQ(view->weaveCount(0), 1);
+        const tagWeaveItem& chow = view->weaveItems(0)[0];
         EXPECT_EQ(chow.cbWeaveKind, c.code);
         EXPECT_EQ(chow.cbCenterCard, 0);
         EXPECT_EQ(std::vector<uint8_t>(chow.cbCardData, chow.cbCardData + 3), c.tiles);
-        EXPECT_EQ(view()->cardIndex()[five], 1);  // the claimed 5 came from the opponent
+        EXPECT_EQ(view->cardIndex()[five], 1);  // the claimed 5 came from the opponent
         EXPECT_EQ(mine->handCount(), 11);
         EXPECT_EQ(theirs->discardCount(), 0);
     }
 
     // The opponent's concealed kong: four face-down-and-up tiles on their side, three hidden
     // tiles fewer... the view keeps only the count of hidden tiles.
-    view()->RestartGameResetData();
+    view->RestartGameResetData();
     theirs->setHiddenCount(14);
-    view()->playerSellectPrompt(1, 1, 16, 0x31);
-    ASSERT_EQ(view()->weaveCount(1), 1);
-    EXPECT_EQ(view()->weaveItems(1)[0].cbPublicCard, 0);
+    view->playerSellectPrompt(1, 1, 16, 0x31);
+    ASSERT_EQ(view->weaveCount(1), 1);
+    EXPECT_EQ(view->weaveItems(1)[0].cbPublicCard, 0);
     EXPECT_EQ(theirs->weaveCount(), 1);
     EXPECT_EQ(theirs->handCount(), 10);
     stage().frame();
@@ -307,15 +326,15 @@ TEST_F(MJViewTest, TheWallDealsFromTheDiceAndDrawsFromBothEnds) {
         int firstDealt;  // the deal takes 26 tags from here around the ring
     };
     const Case cases[] = {{3, 4, 0, 209}, {4, 4, 0, 241}, {4, 6, 1, 213}, {1, 6, 1, 245}, {2, 1, 0, 235}};
-    CCardControl_TwoMJ* wall = view()->wallControl();
+    CCardControl_TwoMJ* wall = view->wallControl();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firstDealt);
-        view()->RestartGameResetData();
-        view()->setDice(c.dice1, c.dice2);
-        view()->setBankerView(c.banker);
-        view()->createCenterCard();
+        view->RestartGameResetData();
+        view->setDice(c.dice1, c.dice2);
+        view->setBankerView(c.banker);
+        view->createCenterCard();
         for (int tag = 201; tag <= 264; ++tag) EXPECT_TRUE(wall->hasWallTile(tag)) << tag;
-        view()->ShowSpriteAfterDiceAnimate();
+        view->ShowSpriteAfterDiceAnimate();
         EXPECT_EQ(wall->wallCount(), 38);
         for (int i = 0; i < 26; ++i) {
             const int tag = 201 + (c.firstDealt - 201 + i) % 64;
@@ -323,26 +342,26 @@ TEST_F(MJViewTest, TheWallDealsFromTheDiceAndDrawsFromBothEnds) {
         }
         const int front = 201 + (c.firstDealt - 201 + 26) % 64;
         EXPECT_TRUE(wall->hasWallTile(front));
-        EXPECT_EQ(view()->playerDrawCardFromCenter(), front);
+        EXPECT_EQ(view->playerDrawCardFromCenter(), front);
         // From the end: the upper tile of the stack before the start, then its lower tile,
         // then the upper tile of the stack before.
         const int back = 201 + (c.firstDealt - 201 - 2 + 64) % 64;
         int expected[3] = {back, back + 1, back - 2};
         if (expected[2] < 201) expected[2] = 263;
         for (int expect : expected) {
-            view()->setDrawFromEnd(true);
-            EXPECT_EQ(view()->playerDrawCardFromCenter(), expect);
-            EXPECT_FALSE(view()->isDrawFromEnd());
+            view->setDrawFromEnd(true);
+            EXPECT_EQ(view->playerDrawCardFromCenter(), expect);
+            EXPECT_FALSE(view->isDrawFromEnd());
         }
         EXPECT_EQ(wall->wallCount(), 34);
     }
 }
 
 TEST_F(MJViewTest, ARestoredWallLacksTheDrawnTilesAndOnePerKongFromTheEnd) {
-    CCardControl_TwoMJ* wall = view()->wallControl();
-    view()->setDice(3, 4);
-    view()->setBankerView(0);
-    view()->GoOnCenterCard(30, 2);  // 64 - 30 - 2 = 32 from the front (209..240), 2 from the back
+    CCardControl_TwoMJ* wall = view->wallControl();
+    view->setDice(3, 4);
+    view->setBankerView(0);
+    view->GoOnCenterCard(30, 2);  // 64 - 30 - 2 = 32 from the front (209..240), 2 from the back
     EXPECT_EQ(wall->wallCount(), 30);
     EXPECT_FALSE(wall->hasWallTile(240));
     EXPECT_TRUE(wall->hasWallTile(241));
@@ -356,14 +375,14 @@ TEST_F(MJViewTest, TheDiceRollThenTheTableAppearsAfterFourSeconds) {
     start.lCellScore = 100;
     start.wSiceCount[0] = 3;
     start.wSiceCount[1] = 4;
-    start.wBankerUser = me();
-    start.wCurrentUser = me();
+    start.wBankerUser = kMe;
+    start.wCurrentUser = kMe;
     std::copy(kHand.begin(), kHand.end(), start.cbCardData);
     start.cbLeftCardCount = 38;
     const int rolls = countPlayed("sounds/two_mj/sound_dice.mp3");
     message(twomj::SUB_S_GAME_START, start);
     EXPECT_EQ(countPlayed("sounds/two_mj/sound_dice.mp3"), rolls + 1);
-    EXPECT_EQ(view()->wallControl()->wallCount(), 64);
+    EXPECT_EQ(view->wallControl()->wallCount(), 64);
     EXPECT_FALSE(shown("mj_tile_0"));
     EXPECT_FALSE(shown("mj_trustee"));
     stage().advance(0.3);
@@ -377,10 +396,10 @@ TEST_F(MJViewTest, TheDiceRollThenTheTableAppearsAfterFourSeconds) {
     EXPECT_TRUE(plat::test::Stage::isShown(right));
     stage().advance(2.5);  // 3.7 s
     EXPECT_EQ(stage().spriteWithFrame("dice_left_3.png"), nullptr);
-    EXPECT_EQ(view()->wallControl()->wallCount(), 64);
+    EXPECT_EQ(view->wallControl()->wallCount(), 64);
     EXPECT_FALSE(shown("mj_banker"));
     stage().advance(0.5);  // 4.2 s
-    EXPECT_EQ(view()->wallControl()->wallCount(), 38);
+    EXPECT_EQ(view->wallControl()->wallCount(), 38);
     EXPECT_TRUE(shown("mj_banker"));
     EXPECT_TRUE(shown("mj_trustee"));
     EXPECT_TRUE(shown("mj_tile_12"));
@@ -404,19 +423,19 @@ TEST_F(MJViewTest, TheSettlementPanelComesAfterTheAnimationPauseAndFade) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        view()->ShowStartMenu(false);  // as the again button does
-        view()->RestartGameResetData();
-        view()->setDice(3, 4);
-        view()->createCenterCard();
+        view->ShowStartMenu(false);  // as the again button does
+        view->RestartGameResetData();
+        view->setDice(3, 4);
+        view->createCenterCard();
         localTurn();
-        view()->handControl(1)->setHiddenCount(13);
-        view()->handControl(1)->createSendCard(0x09);
-        view()->setCellScore(100);
+        view->handControl(1)->setHiddenCount(13);
+        view->handControl(1)->createSendCard(0x09);
+        view->setCellScore(100);
         const int sounds = countPlayed(c.sound);
-        view()->SettleAccounts(c.provider, c.scores, 3, 0x09);
+        view->SettleAccounts(c.provider, c.scores, 3, 0x09);
         EXPECT_EQ(countPlayed(c.sound), sounds + 1);
-        EXPECT_FALSE(view()->isTouchEnabled());
-        EXPECT_EQ(view()->wallControl()->wallCount(), c.panel ? 64 : 0);
+        EXPECT_FALSE(view->isTouchEnabled());
+        EXPECT_EQ(view->wallControl()->wallCount(), c.panel ? 64 : 0);
         stage().advance(0.3);
         EXPECT_TRUE(shown("mj_settle_animation"));
         EXPECT_FALSE(shown("mj_settlement"));
@@ -433,18 +452,18 @@ TEST_F(MJViewTest, TheSettlementPanelComesAfterTheAnimationPauseAndFade) {
 }
 
 TEST_F(MJViewTest, TheClockCountsDownEverySecond) {
-    dlg()->setNowWhichChairSelect(1);
-    dlg()->setTimeLimitCount(3);
-    view()->ShowClockWhichChairGoOn(1);
-    view()->ShowTimeLimit(1, 3);
-    view()->scheduleClock();
+    dlg->setNowWhichChairSelect(1);
+    dlg->setTimeLimitCount(3);
+    view->ShowClockWhichChairGoOn(1);
+    view->ShowTimeLimit(1, 3);
+    view->scheduleClock();
     EXPECT_TRUE(shown("mj_clock_player"));
     stage().advance(1.05);
-    EXPECT_EQ(dlg()->getTimeLimitCount(), 2);
+    EXPECT_EQ(dlg->getTimeLimitCount(), 2);
     EXPECT_TRUE(plat::AudioEngine::getInstance()->isBackgroundMusicPlaying());
     stage().advance(2.0);
-    EXPECT_EQ(dlg()->getTimeLimitCount(), 0);
-    EXPECT_FALSE(view()->isClockScheduled());
+    EXPECT_EQ(dlg->getTimeLimitCount(), 0);
+    EXPECT_FALSE(view->isClockScheduled());
     EXPECT_FALSE(shown("mj_clock_player"));
 }
 
@@ -453,35 +472,35 @@ TEST_F(MJViewTest, TheClockCountsDownEverySecond) {
 namespace {
 
 TEST_F(MJViewTest, TheTrusteeButtonWorksOnlyOnceTheHandHasBegun) {
-    view()->ShowAuxiliaryMenu(true);
+    view->ShowAuxiliaryMenu(true);
     stage().frame();
     const size_t before = gameCommands().size();
     stage().tapNode(named("mj_trustee"));
     EXPECT_EQ(gameCommands().size(), before);  // not yet allowed
     EXPECT_TRUE(shown("mj_trustee"));
 
-    view()->setTrusteeAllowed(true);
+    view->setTrusteeAllowed(true);
     stage().tapNode(named("mj_trustee"));
-    std::vector<Received> sent = gameCommands(before + 1);
+    std::vector<SentCommand> sent = gameCommands();
     ASSERT_EQ(sent.size(), before + 1);
     EXPECT_EQ(sent.back().sub, twomj::SUB_C_TRUSTEE);
     EXPECT_EQ(sent.back().body, Bytes{1});
-    EXPECT_TRUE(view()->isLocalTrustee());
+    EXPECT_TRUE(view->isLocalTrustee());
     EXPECT_TRUE(shown("mj_trustee_cancel"));
     EXPECT_FALSE(shown("mj_trustee"));
 
     stage().tapNode(named("mj_trustee_cancel"));
-    sent = gameCommands(before + 2);
+    sent = gameCommands();
     ASSERT_EQ(sent.size(), before + 2);
     EXPECT_EQ(sent.back().body, Bytes{0});
-    EXPECT_FALSE(view()->isLocalTrustee());
+    EXPECT_FALSE(view->isLocalTrustee());
     EXPECT_TRUE(shown("mj_trustee"));
 }
 
 TEST_F(MJViewTest, TheServerTrusteeMarksEachPlayer) {
-    view()->ShowAuxiliaryMenu(true);
-    view()->isTrusteeShow(0, true);
-    view()->isTrusteeShow(1, true);
+    view->ShowAuxiliaryMenu(true);
+    view->isTrusteeShow(0, true);
+    view->isTrusteeShow(1, true);
     stage().frame();
     EXPECT_TRUE(shown("mj_trustee_mark"));
     EXPECT_TRUE(shown("mj_trustee_cancel"));
@@ -490,8 +509,8 @@ TEST_F(MJViewTest, TheServerTrusteeMarksEachPlayer) {
                   return s && s->spriteFrameName() == "prompt_auto_01.png" && plat::test::Stage::isShown(s);
               }).size(),
               2u);
-    view()->isTrusteeShow(0, false);
-    view()->isTrusteeShow(1, false);
+    view->isTrusteeShow(0, false);
+    view->isTrusteeShow(1, false);
     stage().frame();
     EXPECT_EQ(stage().spriteWithFrame("prompt_auto_01.png"), nullptr);
     EXPECT_TRUE(shown("mj_trustee"));
@@ -500,13 +519,13 @@ TEST_F(MJViewTest, TheServerTrusteeMarksEachPlayer) {
 TEST_F(MJViewTest, AReadyHandIsLaidDownAndItsWinningTilesListed) {
     localTurn();
     twomj::CMD_S_ListenCard listen{};
-    listen.wChairID = me();
+    listen.wChairID = kMe;
     listen.cbListen = 1;
     CGameLogic_TwoMJ logic;
     listen.cbHuCard[logic.SwitchToCardIndex(0x09)] = 0x09;
     listen.cbHuCard[logic.SwitchToCardIndex(0x31)] = 0x31;
     message(twomj::SUB_S_LISTEN_CARD, listen);
-    EXPECT_TRUE(view()->handControl(0)->isHandDown());
+    EXPECT_TRUE(view->handControl(0)->isHandDown());
     EXPECT_TRUE(shown("mj_kehu"));
     EXPECT_EQ(named("mj_kehu")->getChildrenCount(), 3u);  // the label and two tiles
     snapshot("mj_ready_laid_down");
@@ -516,16 +535,20 @@ TEST_F(MJViewTest, AReadyHandIsLaidDownAndItsWinningTilesListed) {
 }
 
 TEST_F(MJViewTest, TheBackKeyOutsideAHandStandsUp) {
+    kernel->SetIsPlaying(false);
     stage().back();
-    // The room command main 2 sub 4 reaches the server.
-    EXPECT_TRUE(testsupport::pumpUntil(
-        [&] {
-            for (const Received& r : serverReceived()) {
-                if (r.main == MDM_GR_USER && r.sub == SUB_GR_USER_STANDUP_REQ) return true;
-            }
-            return false;
-        },
-        2000));
+    ASSERT_NE(lastSent(), nullptr);
+    EXPECT_EQ(lastSent()->main, MDM_GR_USER);
+    EXPECT_EQ(lastSent()->sub, SUB_GR_USER_STANDUP_REQ);
+}
+
+TEST_F(MJViewTest, TheBackKeyDuringAHandAsksFirst) {
+    kernel->SetIsPlaying(true);
+    const size_t before = dlg->sent.size();
+    stage().back();
+    stage().frame();
+    EXPECT_EQ(dlg->sent.size(), before);
+    EXPECT_NE(stage().byTag(999), nullptr);  // the leave prompt
 }
 
 }  // namespace
