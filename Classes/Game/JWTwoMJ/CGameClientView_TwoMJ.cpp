@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <tuple>
 
 #include "Game/JWTwoMJ/CClientDlg_TwoMJ.h"
 #include "engine/core/Director.h"
@@ -110,6 +111,7 @@ CGameClientView_TwoMJ::~CGameClientView_TwoMJ() = default;
 
 bool CGameClientView_TwoMJ::init() {
     if (!IBaseClientView::init()) return false;
+    pfLoadPublicGameResource();  // the system panel's buttons
     for (const char* sheet : kSheets) plat::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     setTouchPriority(kTouchPriority);
     DrawItem();
@@ -126,6 +128,7 @@ void CGameClientView_TwoMJ::onExit() {
     unscheduleClock();
     setTouchEnabled(false);
     IBaseClientView::onExit();
+    pfReleasePublicGameResource();
     for (const char* sheet : kSheets) plat::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
     for (const char* sheet : {CCardControl_TwoMJ::kSheetSelf, CCardControl_TwoMJ::kSheetSelfOpen,
                               CCardControl_TwoMJ::kSheetPlayerOpen, CCardControl_TwoMJ::kSheetWall,
@@ -186,16 +189,17 @@ void CGameClientView_TwoMJ::buildStatusFrames() {
         m_pTable->addChild(status, kZStatus);
         m_pStatus[v] = status;
 
+        // Inside the frame: the avatar at (70, 17), the place, then the game id over the gold.
         plat::LabelTTF* place = plat::LabelTTF::create("", "Arial", 22);
         place->setColor(plat::Color3B(255, 204, 0));
         place->setAnchorPoint(plat::Vec2(0, 0.5f));
-        place->setPosition(110, 52);
+        place->setPosition(96, 22);
         place->setTag(1);
         status->addChild(place);
         plat::LabelAtlas* id = pfCreateLabelAtlas("vm_two_mj/number/num_player_coin.png", 2);
         if (id) {
             id->setAnchorPoint(plat::Vec2(0, 0.5f));
-            id->setPosition(110, v == 0 ? 32 : 20);
+            id->setPosition(196, v == 0 ? 32 : 22);
             id->setTag(2);
             status->addChild(id);
         }
@@ -203,7 +207,7 @@ void CGameClientView_TwoMJ::buildStatusFrames() {
             m_pGold = pfCreateLabelAtlas("vm_two_mj/number/num_player_coin.png", 2);
             if (m_pGold) {
                 m_pGold->setAnchorPoint(plat::Vec2(0, 0.5f));
-                m_pGold->setPosition(110, 12);
+                m_pGold->setPosition(196, 12);
                 m_pGold->setName("mj_gold");
                 status->addChild(m_pGold);
             }
@@ -337,6 +341,11 @@ void CGameClientView_TwoMJ::ShowDiceAnimationVelmora(int dice1, int dice2) {
     dice1 = std::clamp(dice1, 1, 6);
     dice2 = std::clamp(dice2, 1, 6);
     for (int tag : {kTagDiceLeft, kTagDiceRight, kTagDiceCap, kTagDiceAnimation}) m_pTable->removeChildByTag(tag);
+    // The hands and the trustee button come with the table elements after the roll.
+    m_pHand[0]->setVisible(false);
+    m_pHand[1]->setVisible(false);
+    m_pTrusteeItem->setVisible(false);
+    m_pTrusteeCancelItem->setVisible(false);
     char name[32];
     std::snprintf(name, sizeof(name), "dice_left_%d.png", dice1);
     plat::Sprite* left = pfCreateSpriteToParent(m_pTable, name, plat::Vec2(452, 352), false);
@@ -447,6 +456,7 @@ void CGameClientView_TwoMJ::ShowTingHuQi(int bits) {
 
 void CGameClientView_TwoMJ::addOperateButton(int tag, const char* panelFrame, const uint8_t* tiles, int count,
                                              const char* name) {
+    startFreshPanel();
     auto makeImage = [&] {
         plat::Node* image = plat::Node::create();
         plat::Sprite* panel = plat::Sprite::createWithSpriteFrameName(panelFrame);
@@ -488,7 +498,15 @@ void CGameClientView_TwoMJ::createPengBtn(uint8_t tile) {
     addOperateButton(kTagPeng, "bg_pong01.png", tiles, 3, "mj_op_peng");
 }
 
+void CGameClientView_TwoMJ::startFreshPanel() {
+    // A hidden panel holds the buttons of a prompt already answered: a new prompt starts afresh.
+    if (m_pOperateMenu->isVisible()) return;
+    m_pOperateMenu->removeAllChildren();
+    m_nOperateSlots = m_nGangButtons = 0;
+}
+
 void CGameClientView_TwoMJ::createGangBtn(uint8_t tile) {
+    startFreshPanel();
     if (m_nGangButtons >= 4) return;
     const uint8_t tiles[4] = {tile, tile, tile, tile};
     m_cbGangTiles[m_nGangButtons] = tile;
@@ -990,8 +1008,10 @@ void CGameClientView_TwoMJ::SettleAccounts(int provideView, const int32_t scores
         panel->setName("mj_settlement");
         m_pTable->addChild(panel, kZSettlement, kTagSettlement);
         m_pSettlePanel = panel;
-        pfCreateSpriteToParent(panel, selfDrawn ? "frame_result_self_draw.png" : "frame_result_hu.png",
-                               plat::Vec2(126, 236), true);
+        // The badge ends where the multiple begins: "self-drawn x2", "win x1".
+        plat::Sprite* badge = pfCreateSpriteToParent(
+            panel, selfDrawn ? "frame_result_self_draw.png" : "frame_result_hu.png", plat::Vec2(126, 236), true);
+        if (badge) badge->setAnchorPoint(plat::Vec2(1, 0.5f));
         showSettleNumbers(selfDrawn, scores, value);
         if (!m_bHandDown) changeHandCardDown(0);
         if (selfDrawn) {
@@ -1031,6 +1051,15 @@ void CGameClientView_TwoMJ::showSettleNumbers(bool selfDrawn, const int32_t scor
     add(win, m_lCellScore < 10000 ? money(m_lCellScore) : std::to_string(m_lCellScore / 100), 312, 222,
         "mj_settle_base");
     add(win, "1", 556, 220, "mj_settle_one");
+    // Captions of the base score and the fan, which the panel's image does not carry.
+    for (const auto& [text, x, y] : {std::tuple<const char*, float, float>{"底分", 270, 222},
+                                     std::tuple<const char*, float, float>{"番数", 484, 170}}) {
+        plat::LabelTTF* caption = plat::LabelTTF::create(text, "Arial", 22);
+        caption->setColor(plat::Color3B(255, 236, 180));
+        caption->setAnchorPoint(plat::Vec2(1, 0.5f));
+        caption->setPosition(x, y);
+        m_pSettlePanel->addChild(caption, 1);
+    }
     add(win, std::to_string(value), 516, 170, "mj_settle_value");
     // The sign glyph of both fonts stands in the place of '/': "+" in the win font, "-" in the other.
     const int32_t mine = scores[0];

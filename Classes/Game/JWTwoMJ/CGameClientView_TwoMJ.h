@@ -185,6 +185,7 @@ public:
 private:
     void buildStatusFrames();
     void buildButtons();
+    void startFreshPanel();
     void addOperateButton(int tag, const char* panelFrame, const uint8_t* tiles, int count, const char* name);
     void onTingButton();
     void onChiPengButton(uint8_t code);
