@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <memory>
 
@@ -21,7 +22,8 @@ namespace {
 
 using serverscene_test::ServerSceneStage;
 
-constexpr uint16_t kTwoMJNovice = 23;  // kind 2005, cell 100, enter from 1000
+constexpr uint16_t kTwoMJNovice = 23;
+constexpr char kShots[] = "/tmp/twomj-shots";  // kind 2005, cell 100, enter from 1000
 
 class TwoMJTableTest : public roominteg::RoomFixture {
 protected:
@@ -29,6 +31,7 @@ protected:
         RoomFixture::SetUp();
         hall = std::make_unique<ServerSceneStage>();
         ASSERT_NE(startRoom(kTwoMJNovice), nullptr);
+        std::filesystem::create_directories(kShots);
         CParameterGlobal::shared()->SetCurrentGameKey(serverscene_test::gameKeyOf(KIND_TWOMJ));
     }
     void TearDown() override {
@@ -100,7 +103,7 @@ TEST_F(TwoMJTableTest, TwoWholeHandsAgainstTheBotSettleAsTheStoreDoes) {
         const int64_t before = storedScore(roominteg::kDemo01);
         hall->stage().advance(4.2);  // the dice, then the deal
         EXPECT_EQ(hall->stage().byName("mj_wait_prompt"), nullptr);  // seated: no "arranging your seat"
-        if (hand == 0) hall->stage().snapshot("/tmp/twomj-shots/hall-deal.png");
+        if (hand == 0) hall->stage().snapshot(std::string(kShots) + "/hall-deal.png");
 
         // Bounded: a hand of 64 tiles ends long before 400 moves or 60 s.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -114,7 +117,7 @@ TEST_F(TwoMJTableTest, TwoWholeHandsAgainstTheBotSettleAsTheStoreDoes) {
         }
         ASSERT_EQ(dlg->getGamesOver(), hand + 1) << moves << " moves";
         hall->stage().advance(3.0);
-        hall->stage().snapshot("/tmp/twomj-shots/hall-settlement-" + std::to_string(hand + 1) + ".png");
+        hall->stage().snapshot(std::string(kShots) + "/hall-settlement-" + std::to_string(hand + 1) + ".png");
         ASSERT_TRUE(roominteg::pumpUntil(
             [&] { return storedScore(roominteg::kDemo01) != before || dlg->getLastGameScore() == 0; }));
         EXPECT_EQ(storedScore(roominteg::kDemo01) - before, dlg->getLastGameScore());
