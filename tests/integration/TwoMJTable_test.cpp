@@ -53,6 +53,19 @@ protected:
         return item && item->isVisible() && view->tingHuQiMenu()->isVisible() ? item : nullptr;
     }
 
+    // Tiles on the table: both hands, melds and discards, and the wall.
+    static int tilesOnTable(CGameClientView_TwoMJ* view) {
+        int tiles = view->wallControl()->wallCount();
+        for (int v = 0; v < 2; ++v) {
+            CCardControl_TwoMJ* control = view->handControl(v);
+            tiles += control->handCount() + control->discardCount();
+            for (int i = 0; i < view->weaveCount(v); ++i) {
+                tiles += view->weaveItems(v)[i].cbWeaveKind == CGameLogic_TwoMJ::WIK_GANG ? 4 : 3;
+            }
+        }
+        return tiles;
+    }
+
     // One move of the player when the table asks for one; true when it tapped something.
     bool play(CClientDlg_TwoMJ* dlg) {
         CGameClientView_TwoMJ* view = dlg->getView();
@@ -66,6 +79,8 @@ protected:
             return true;
         }
         if (!dlg->getMayDiscard() || !view->isTouchEnabled()) return false;
+        // The player's turn: the opponent waits, every tile of the wall is somewhere.
+        EXPECT_EQ(tilesOnTable(view), CCardControl_TwoMJ::kWallTiles);
         CCardControl_TwoMJ* hand = view->handControl(0);
         const int drawn = hand->handCount() - 1;
         plat::Sprite* tile = hand->tileSprite(drawn);
