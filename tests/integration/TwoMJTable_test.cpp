@@ -150,7 +150,12 @@ TEST_F(TwoMJTableTest, TwoWholeHandsAgainstTheBotSettleAsTheStoreDoes) {
             if (play(dlg)) ++moves;
             hall->stage().frame();
         }
-        ASSERT_EQ(dlg->getGamesOver(), hand + 1) << moves << " moves";
+        ASSERT_EQ(dlg->getGamesOver(), hand + 1)
+            << moves << " moves; may " << dlg->getMayDiscard() << " touch " << dlg->getView()->isTouchEnabled()
+            << " hand " << dlg->getView()->handControl(0)->handCount() << " ready "
+            << dlg->getView()->isLocalReadyDeclared() << " give-up "
+            << (shown(dlg->getView(), CGameClientView_TwoMJ::kTagGiveUp) != nullptr) << " clock "
+            << dlg->getNowWhichChairSelect();
         hall->stage().advance(3.0);
         hall->stage().snapshot(std::string(kShots) + "/hall-settlement-" + std::to_string(hand + 1) + ".png");
         ASSERT_TRUE(roominteg::pumpUntil(
