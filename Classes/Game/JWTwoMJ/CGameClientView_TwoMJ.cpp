@@ -356,6 +356,7 @@ void CGameClientView_TwoMJ::ShowDiceAnimationVelmora(int dice1, int dice2) {
 
     plat::Sprite* roll = plat::Sprite::createWithSpriteFrameName("play_dice01.png");
     roll->setPosition(480, 320);
+    roll->setName("mj_dice_roll");
     m_pTable->addChild(roll, kZDice, kTagDiceAnimation);
     pfPlayEffect("sounds/two_mj/sound_dice.mp3");
     auto* self = this;
