@@ -215,14 +215,17 @@ void ServerScene::InitGameLayer() {
     if (!kernel) return;
     const uint16_t kind = GameKindData::shared()->kindFromKey(CParameterGlobal::shared()->GetCurrentGameKey());
     destroyClientDlg();
+    // A game's table is laid out in the game's frame from its creation on.
+    const bool gameFrame = kind != kHallFrameKind;
+    if (gameFrame) setFrameSize(GAME_FRAME_WIDTH, GAME_FRAME_HEIGHT);
     IBaseClientDlg* controller = createGameClient(kind);
     // Without a game client the waiting screen stays: hiding it would leave the player before
     // an empty window with no way back.
-    if (!controller) return;
-    if (kind != kHallFrameKind) {
-        setVisible(false);
-        setFrameSize(GAME_FRAME_WIDTH, GAME_FRAME_HEIGHT);
+    if (!controller) {
+        if (gameFrame) setFrameSize(HALL_FRAME_WIDTH, HALL_FRAME_HEIGHT);
+        return;
     }
+    if (gameFrame) setVisible(false);
     plat::assignRetained(m_pClientDlg, controller);
     addChild(controller);
     kernel->SetClientKernelSink(controller);

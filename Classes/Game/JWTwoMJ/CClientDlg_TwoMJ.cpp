@@ -131,7 +131,7 @@ bool CClientDlg_TwoMJ::OnEventGameMessage(int sub, void* data, int size) {
     }
 }
 
-bool CClientDlg_TwoMJ::OnEventSceneMessage(unsigned char gameStatus, bool, void* data, int size) {
+bool CClientDlg_TwoMJ::OnEventSceneMessage(unsigned char gameStatus, bool lookon, void* data, int size) {
     if (!m_pGameClientView || size < 0 || (size > 0 && !data)) return false;
     setMyChair();
     if (gameStatus == GS_MJ_FREE) {
@@ -146,6 +146,10 @@ bool CClientDlg_TwoMJ::OnEventSceneMessage(unsigned char gameStatus, bool, void*
         }
         view->setTableReady(true);
         replayDeferred();
+        // A seated player at a waiting table is ready for the next hand: the table starts a
+        // hand only when both chairs are.
+        IClientKernel* kernel = IClientKernel::get();
+        if (kernel && !lookon) kernel->SendUserReady(nullptr, 0);
         return true;
     }
     if (gameStatus == GS_MJ_PLAY || gameStatus == GS_MJ_WAIT) return onPlayGoOn(data, size);

@@ -96,6 +96,9 @@ public:
     CGameClientView_TwoMJ* getView() const { return m_pGameClientView; }
     // Deferred messages kept while the table is not ready.
     size_t deferredCount() const;
+    // The local player's score in the last game-over message shown, and how many were shown.
+    int32_t getLastGameScore() const { return m_lLastGameScore; }
+    int getGamesOver() const { return m_nGamesOver; }
 
     // --- hooks that do nothing ------------------------------------------------------------------
     void onGetCard() {}
@@ -146,4 +149,6 @@ private:
     std::deque<DeferredMessage> m_OperateResultQueue;
     std::vector<uint8_t> m_GameOverMessage;
     bool m_bHasGameOver = false;
+    int32_t m_lLastGameScore = 0;
+    int m_nGamesOver = 0;
 };

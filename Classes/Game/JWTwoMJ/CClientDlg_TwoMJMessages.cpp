@@ -25,6 +25,14 @@ bool readRecord(const void* data, int size, int needed, T& record) {
 }
 
 constexpr float kDiceSeconds = CClientDlg_TwoMJ::kDiceAnimationSeconds;
+// The view's "set_seat_for_you.png" prompt, shown after the play-again button until a hand starts.
+constexpr char kWaitPromptName[] = "mj_wait_prompt";
+
+void removeNamed(plat::Node* root, const char* name, int depth) {
+    if (!root || depth < 0) return;
+    while (plat::Node* found = root->getChildByName(name)) found->removeFromParent();
+    for (plat::Node* child : root->getChildren()) removeNamed(child, name, depth - 1);
+}
 
 }  // namespace
 
@@ -62,6 +70,7 @@ bool CClientDlg_TwoMJ::OnGameStart(const void* data, int size) {
     if (size != int(sizeof(start)) || !readRecord(data, size, size, start)) return false;
     CGameClientView_TwoMJ* view = m_pGameClientView;
     setMyChair();
+    removeNamed(view, kWaitPromptName, 2);
     seatUsers();
     view->ShowAuxiliaryMenu(true);
     view->setDiscardDeclaresReady(false);
@@ -314,6 +323,8 @@ bool CClientDlg_TwoMJ::onGameOver(const void* data, int size) {
         scores[v] = end.lGameScore[chair];
         if (v == 1) opponent = chair;
     }
+    m_lLastGameScore = scores[0];
+    ++m_nGamesOver;
     if (scores[0] != 0) view->playOprateVoice(scores[0] > 0 ? 0 : 1, "hu");
     const uint8_t count = std::min<uint8_t>(end.cbCardCount[opponent], MAX_HAND);
     view->ShowEndCard(end.cbCardData[opponent], count, end.cbProvideCard, scores[1]);

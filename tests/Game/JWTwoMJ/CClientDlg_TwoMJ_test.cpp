@@ -62,7 +62,7 @@ TEST_F(ClientDlgTwoMJ, MessagesBeforeTheSceneWaitAndReplayDiscardsThenResultsThe
     stage().advance(3.0);
     EXPECT_NE(stage().byName("mj_settlement"), nullptr);
     EXPECT_NE(stage().spriteWithFrame("frame_result_hu.png"), nullptr);
-    stage().snapshot("/tmp/twomj-shots/deferred-settlement.png");
+    picture("deferred_settlement");
 }
 
 TEST_F(ClientDlgTwoMJ, SizesAreRefusedWhereTheProtocolGivesThemAndUnknownSubsAreRefused) {
@@ -107,11 +107,11 @@ TEST_F(ClientDlgTwoMJ, TheGameStartDealsTheHandRollsTheDiceAndDealsFromTheWallAf
     EXPECT_EQ(view->handControl(0)->handCount(), 13);
     EXPECT_EQ(view->handControl(1)->handCount(), 13);
     stage().advance(1.0);
-    stage().snapshot("/tmp/twomj-shots/dice.png");
+    picture("dice");
     EXPECT_EQ(view->wallControl()->wallCount(), 64);
     stage().advance(3.1);
     EXPECT_EQ(view->wallControl()->wallCount(), 64 - 26);
-    stage().snapshot("/tmp/twomj-shots/deal.png");
+    picture("deal");
 }
 
 TEST_F(ClientDlgTwoMJ, ALocalDrawMayBeDiscardedAndOffersWinReadyAndKongAsTheHandAllows) {
@@ -123,7 +123,7 @@ TEST_F(ClientDlgTwoMJ, ALocalDrawMayBeDiscardedAndOffersWinReadyAndKongAsTheHand
     EXPECT_TRUE(view->isTouchEnabled());
     EXPECT_TRUE(buttonShown(CGameClientView_TwoMJ::kTagHu));
     EXPECT_TRUE(buttonShown(CGameClientView_TwoMJ::kTagGiveUp));
-    stage().snapshot("/tmp/twomj-shots/draw-win.png");
+    picture("draw_win");
 
     // The win declined and the 5 thrown: the hand holds 13 again.
     ASSERT_TRUE(discard(kMe, 0x05));
@@ -142,7 +142,7 @@ TEST_F(ClientDlgTwoMJ, AFourthTileDrawnOffersItsKongAndTheReadyDiscards) {
     EXPECT_FALSE(buttonShown(CGameClientView_TwoMJ::kTagHu));
     EXPECT_TRUE(buttonShown(CGameClientView_TwoMJ::kTagTing));
     EXPECT_NE(view->tingDiscards()[Logic().SwitchToCardIndex(0x35)], 0);
-    stage().snapshot("/tmp/twomj-shots/draw-kong-ready.png");
+    picture("draw_kong_ready");
 }
 
 TEST_F(ClientDlgTwoMJ, AnOpponentDrawAddsAHiddenTileAndNoButtons) {
@@ -168,7 +168,7 @@ TEST_F(ClientDlgTwoMJ, AReadyHandThrowsANonWinningDrawAtOnceWithTheReadyFlag) {
     ASSERT_TRUE(listen(kMe, waits));
     EXPECT_TRUE(view->isLocalReadyDeclared());
     EXPECT_TRUE(view->handControl(0)->isHandDown());
-    stage().snapshot("/tmp/twomj-shots/ready.png");
+    picture("ready");
 
     dlg->sent.clear();
     ASSERT_TRUE(draw(kMe, 0x33));
@@ -242,7 +242,7 @@ TEST_F(ClientDlgTwoMJ, APromptShowsTheButtonsOfItsMaskForTheLocalPlayerOnly) {
     EXPECT_TRUE(operateButton(CGameClientView_TwoMJ::kTagPeng));
     EXPECT_TRUE(buttonShown(CGameClientView_TwoMJ::kTagHu));
     EXPECT_TRUE(buttonShown(CGameClientView_TwoMJ::kTagGiveUp));
-    stage().snapshot("/tmp/twomj-shots/claim.png");
+    picture("claim");
     EXPECT_FALSE(prompt(kMe, Logic::WIK_PENG, 0x00));  // no tile to claim
 
     // A kong prompt refers to the prompted tile.
@@ -267,12 +267,12 @@ TEST_F(ClientDlgTwoMJ, TheGameOverOfTheProvidersOwnWinShowsTheSelfDrawnResult) {
     ASSERT_TRUE(game(SUB_S_GAME_END, gameEnd(kMe, 0x07, 400)));
     EXPECT_FALSE(kernel->GetIsPlaying());
     stage().advance(0.3);
-    stage().snapshot("/tmp/twomj-shots/self-drawn-animation.png");
+    picture("self_drawn_animation");
     stage().advance(3.0);
     EXPECT_NE(stage().spriteWithFrame("frame_result_self_draw.png"), nullptr);
     EXPECT_EQ(stage().spriteWithFrame("frame_result_hu.png"), nullptr);
     EXPECT_EQ(view->handControl(1)->handCount(), 13);
-    stage().snapshot("/tmp/twomj-shots/self-drawn-settlement.png");
+    picture("self_drawn_settlement");
 }
 
 TEST_F(ClientDlgTwoMJ, ARestoredGameShowsTheTableAsItWas) {
@@ -315,7 +315,7 @@ TEST_F(ClientDlgTwoMJ, ARestoredGameShowsTheTableAsItWas) {
     EXPECT_TRUE(view->handControl(1)->isHandDown());
     EXPECT_FALSE(view->isLocalReadyDeclared());
     stage().advance(0.5);
-    stage().snapshot("/tmp/twomj-shots/restored.png");
+    picture("restored");
 
     // The local ready declaration of a scene: ready mode, and the pending win on the
     // opponent's 9 is prompted.

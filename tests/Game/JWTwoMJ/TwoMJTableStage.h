@@ -52,7 +52,11 @@ Bytes wire(const T& record) {
 }
 
 // Where the tests leave their pictures of the table.
+#ifdef PLAZA_PICTURES_DIR
+constexpr char kShots[] = PLAZA_PICTURES_DIR;
+#else
 constexpr char kShots[] = "/tmp/twomj-shots";
+#endif
 
 class TwoMJTableStage : public ::testing::Test {
 protected:
@@ -203,6 +207,11 @@ protected:
         return item && view->operatePanel()->isVisible();
     }
     const SentCommand* lastSent() const { return dlg->sent.empty() ? nullptr : &dlg->sent.back(); }
+
+    // A picture of the table, named for what it shows.
+    void picture(const std::string& name) {
+        EXPECT_TRUE(m_stage->snapshot(std::string(kShots) + "/mjdlg_" + name + ".png")) << name;
+    }
 
     plat::test::Stage& stage() { return *m_stage; }
     IClientKernel* kernel = nullptr;
