@@ -9,6 +9,7 @@
 
 #include "Game/JWTwoMJ/CClientDlg_TwoMJ.h"
 #include "engine/core/Director.h"
+#include "engine/core/Layer.h"
 #include "engine/core/InstantActions.h"
 #include "engine/core/IntervalActions.h"
 #include "engine/services/AudioEngine.h"
@@ -120,6 +121,8 @@ bool CGameClientView_TwoMJ::init() {
 
 void CGameClientView_TwoMJ::onEnter() {
     IBaseClientView::onEnter();
+    // The view is built before the room switches to the game's frame: scale by the frame it shows in.
+    setScaleSprite(m_pTable);
     setKeypadEnabled(true);
     setTouchEnabled(false);
 }
@@ -199,7 +202,7 @@ void CGameClientView_TwoMJ::buildStatusFrames() {
         plat::LabelAtlas* id = pfCreateLabelAtlas("vm_two_mj/number/num_player_coin.png", 2);
         if (id) {
             id->setAnchorPoint(plat::Vec2(0, 0.5f));
-            id->setPosition(196, v == 0 ? 32 : 22);
+            id->setPosition(160, v == 0 ? 32 : 22);
             id->setTag(2);
             status->addChild(id);
         }
@@ -207,7 +210,7 @@ void CGameClientView_TwoMJ::buildStatusFrames() {
             m_pGold = pfCreateLabelAtlas("vm_two_mj/number/num_player_coin.png", 2);
             if (m_pGold) {
                 m_pGold->setAnchorPoint(plat::Vec2(0, 0.5f));
-                m_pGold->setPosition(196, 12);
+                m_pGold->setPosition(160, 12);
                 m_pGold->setName("mj_gold");
                 status->addChild(m_pGold);
             }
@@ -462,6 +465,9 @@ void CGameClientView_TwoMJ::addOperateButton(int tag, const char* panelFrame, co
         plat::Node* image = plat::Node::create();
         plat::Sprite* panel = plat::Sprite::createWithSpriteFrameName(panelFrame);
         const plat::Size size = panel->getContentSize();
+        // A plate under the panel and its tiles: one button, apart from the wall it stands on.
+        const float width = size.width + 10 + count * kOperateTileStep;
+        image->addChild(plat::LayerColor::create(plat::Color4B(10, 20, 40, 200), width, size.height), -1);
         panel->setPosition(size.width / 2, size.height / 2);
         image->addChild(panel);
         for (int i = 0; i < count; ++i) {
@@ -469,7 +475,7 @@ void CGameClientView_TwoMJ::addOperateButton(int tag, const char* panelFrame, co
             tile->setPosition(size.width + 10 + kOperateTileStep / 2 + i * kOperateTileStep, size.height / 2);
             image->addChild(tile);
         }
-        image->setContentSize(plat::Size(size.width + 10 + count * kOperateTileStep, size.height));
+        image->setContentSize(plat::Size(width, size.height));
         return image;
     };
     plat::MenuItemSprite* item = plat::MenuItemSprite::create(

@@ -182,6 +182,7 @@ TEST_F(MJViewTest, TheOperationButtonsFollowTheMask) {
         for (plat::Node* button : view->operatePanel()->getChildren()) boxes.push_back(button->boundingBox());
         for (size_t i = 0; i < boxes.size(); ++i)
             for (size_t j = i + 1; j < boxes.size(); ++j) EXPECT_FALSE(boxes[i].intersects(boxes[j]));
+        if (c.mask == (0x10 | 0x08)) snapshot("mj_claim_pung_kong");
         stage().tapNode(named("mj_op_cancel"));
         EXPECT_FALSE(shown("mj_op_cancel"));
     }
