@@ -92,6 +92,13 @@ int randomOneOrTwo() {
     return std::uniform_int_distribution<int>(1, 2)(engine);
 }
 
+// The first frame of an animation's numbered frames.
+std::string firstFrame(const char* animation) {
+    char frame[48];
+    std::snprintf(frame, sizeof(frame), "%s01.png", animation);
+    return frame;
+}
+
 std::string money(int64_t amount) { return pfTtfToAtlas(static_cast<long>(amount), 1); }
 
 plat::MenuItemSprite* frameItem(const char* normal, const char* pressed, int tag, const char* name,
@@ -393,7 +400,7 @@ void CGameClientView_TwoMJ::ShowBanker(int viewChair) {
     m_pTable->removeChildByTag(kTagBanker);
     const int v = viewChair & 1;
     const char* name = v == 0 ? "self_dealer" : "player_dealer";
-    plat::Sprite* banker = plat::Sprite::createWithSpriteFrameName(std::string(name) + "01.png");
+    plat::Sprite* banker = plat::Sprite::createWithSpriteFrameName(firstFrame(name));
     banker->setPosition(kBankerPos[v]);
     banker->setName("mj_banker");
     m_pTable->addChild(banker, kZStatus + 1, kTagBanker);
@@ -1033,7 +1040,7 @@ void CGameClientView_TwoMJ::SettleAccounts(int provideView, const int32_t scores
                         : scores[0] < 1      ? "sounds/two_mj/result_failure.mp3"
                                              : "sounds/two_mj/result_winning.mp3";
     pfPlayEffect(sound);
-    plat::Sprite* show = plat::Sprite::createWithSpriteFrameName(std::string(animation) + "01.png");
+    plat::Sprite* show = plat::Sprite::createWithSpriteFrameName(firstFrame(animation));
     show->setPosition(480, 320);
     show->setName("mj_settle_animation");
     m_pTable->addChild(show, kZSettleAnimation, kTagSettleAnimation);

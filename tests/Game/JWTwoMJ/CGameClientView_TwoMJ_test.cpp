@@ -13,6 +13,7 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Sprite.h"
+#include "tests/support/ProjectResources.h"
 
 using namespace twomjtest;
 
@@ -406,6 +407,7 @@ TEST_F(MJViewTest, TheDiceRollThenTheTableAppearsAfterFourSeconds) {
     EXPECT_TRUE(shown("mj_tile_12"));
     EXPECT_TRUE(shown("mj_other_tile_12"));
     snapshot("mj_deal");
+    EXPECT_EQ(plaza::test::missingPlayedSounds(), std::vector<std::string>{});
 }
 
 TEST_F(MJViewTest, TheSettlementPanelComesAfterTheAnimationPauseAndFade) {
@@ -449,6 +451,7 @@ TEST_F(MJViewTest, TheSettlementPanelComesAfterTheAnimationPauseAndFade) {
         EXPECT_EQ(named("mj_continue")->getPosition(), c.again);
         if (c.panel) snapshot(c.scores[0] > 0 ? "mj_settlement_win" : "mj_settlement_loss");
         else snapshot("mj_settlement_draw");
+        EXPECT_EQ(plaza::test::missingPlayedSounds(), std::vector<std::string>{});
     }
 }
 
