@@ -592,18 +592,45 @@ void CGameClientView_TwoMJ::onChiPengButton(uint8_t code) {
     m_pOperateMenu->removeAllChildren();
     m_nOperateSlots = m_nGangButtons = 0;
     if (m_pDlg) m_pDlg->sendSelectOperate(code, m_cbSelectedCard);
-    refreshTingAfterMeld();
+    refreshTingAfterMeld(code);
 }
 
-void CGameClientView_TwoMJ::refreshTingAfterMeld() {
-    // The hand after the meld: the tiles it takes from the hand leave the counts.
+void CGameClientView_TwoMJ::refreshTingAfterMeld(uint8_t code) {
+    // The hand as it will be once the meld is laid: its two tiles from the hand leave the
+    // counts and the meld joins the declared ones; then which discard makes the hand ready.
+    const uint8_t tile = m_cbSelectedCard;
+    CGameLogic_TwoMJ logic;
     uint8_t counts[CGameLogic_TwoMJ::MAX_INDEX];
     std::copy(std::begin(m_cbCardIndex), std::end(m_cbCardIndex), counts);
-    CGameLogic_TwoMJ logic;
-    uint8_t waits[CGameLogic_TwoMJ::MAX_INDEX] = {};
+    tagWeaveItem weaves[CGameLogic_TwoMJ::MAX_WEAVE] = {};
+    const uint8_t count = std::min<uint8_t>(m_cbWeaveCount[0], CGameLogic_TwoMJ::MAX_WEAVE - 1);
+    std::copy(m_WeaveItem[0], m_WeaveItem[0] + count, weaves);
+    tagWeaveItem& meld = weaves[count];
+    meld.cbWeaveKind = code;
+    meld.cbCenterCard = tile;
+    meld.cbPublicCard = 1;
+    logic.GetWeaveCard(code, tile, meld.cbCardData);
+    bool taken = true;
+    int skipped = 0;  // the claimed tile is not in the hand
+    for (int i = 0; i < 3; ++i) {
+        const uint8_t t = meld.cbCardData[i];
+        if (t == tile && skipped == 0) {
+            ++skipped;
+            continue;
+        }
+        const uint8_t index = logic.SwitchToCardIndex(t);
+        if (index >= CGameLogic_TwoMJ::MAX_INDEX || counts[index] == 0) {
+            taken = false;
+            break;
+        }
+        --counts[index];
+    }
     std::fill(std::begin(m_cbTingDiscard), std::end(m_cbTingDiscard), 0);
-    if (logic.AnalyseTingCard(counts, m_WeaveItem[0], m_cbWeaveCount[0], m_cbTingDiscard, waits) ==
-        CGameLogic_TwoMJ::WIK_LISTEN) {
+    if (!taken) return;
+    uint8_t waits[CGameLogic_TwoMJ::MAX_INDEX] = {};
+    if (logic.AnalyseTingCard(counts, weaves, static_cast<uint8_t>(count + 1), m_cbTingDiscard, waits) ==
+            CGameLogic_TwoMJ::WIK_LISTEN &&
+        hasTingDiscard()) {
         ShowTingHuQi(kShowGiveUp | kShowTing);
     }
 }

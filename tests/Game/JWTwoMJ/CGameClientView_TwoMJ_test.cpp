@@ -556,3 +556,33 @@ TEST_F(MJViewTest, TheBackKeyDuringAHandAsksFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MJViewTest, APungThatLeavesAReadyableHandOffersReady) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> hand;
+        bool ready;
+    };
+    const Case cases[] = {
+        // After the pung: 123 456 78 East East Red; throwing Red waits on 6 or 9.
+        {"ready after a discard", {0x09, 0x09, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x31, 0x31, 0x35}, true},
+        {"far from ready", {0x09, 0x09, 0x01, 0x03, 0x05, 0x07, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->RestartGameResetData();
+        localTurn(c.hand);
+        prompt(0x08, 0x09);
+        stage().tapNode(named("mj_op_peng"));
+        EXPECT_EQ(shown("mj_op_ting"), c.ready);
+        EXPECT_EQ(shown("mj_op_cancel"), c.ready);
+        EXPECT_EQ(view->tingDiscards()[Logic().SwitchToCardIndex(0x35)] != 0, c.ready);
+        EXPECT_EQ(view->tingDiscards()[Logic().SwitchToCardIndex(0x09)], 0);  // the pung's tile stays
+        ASSERT_NE(lastSent(), nullptr);
+        EXPECT_EQ(lastSent()->body, (Bytes{8, 0x09}));
+    }
+}
+
+}  // namespace
