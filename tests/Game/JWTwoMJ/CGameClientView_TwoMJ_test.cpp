@@ -433,6 +433,10 @@ TEST_F(MJViewTest, TheSettlementPanelComesAfterTheAnimationPauseAndFade) {
         localTurn();
         view->handControl(1)->setHiddenCount(13);
         view->handControl(1)->createSendCard(0x09);
+        const uint8_t rest[13] = {0x31, 0x31, 0x31, 0x32, 0x32, 0x32, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07};
+        view->ShowEndCard(rest, 13, 0x09, c.scores[1]);
+        EXPECT_TRUE(shown("mj_other_score"));
+        EXPECT_EQ(view->handControl(1)->handTile(3), 0x32);  // face up, as they were
         view->setCellScore(100);
         const int sounds = countPlayed(c.sound);
         view->SettleAccounts(c.provider, c.scores, 3, 0x09);
