@@ -1,10 +1,12 @@
 // Whole two-player Mahjong hands against the development hall's table and bot, played through
 // the screen: the server scene opens the Mahjong client, the test taps the win button when it
-// is offered, gives up every other claim, and discards its drawn tile by tapping it twice. The
-// client's settlement must equal the change of the store's score.
+// is offered, gives up every claim, and discards the tile the hall's bot would throw by tapping
+// it twice, or declares ready with it through the ready button (the client then plays the hand
+// itself). The client's settlement must equal the change of the store's score.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "Game/JWTwoMJ/CClientDlg_TwoMJ.h"
 #include "Game/JWTwoMJ/CGameClientView_TwoMJ.h"
 #include "RoomTestSupport.h"
+#include "apps/devhall/room/mahjong/MahjongBot.h"
 #include "engine/core/Director.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Sprite.h"
@@ -53,6 +56,19 @@ protected:
         return item && item->isVisible() && view->tingHuQiMenu()->isVisible() ? item : nullptr;
     }
 
+    // Tiles on the table: both hands, melds and discards, and the wall.
+    static int tilesOnTable(CGameClientView_TwoMJ* view) {
+        int tiles = view->wallControl()->wallCount();
+        for (int v = 0; v < 2; ++v) {
+            CCardControl_TwoMJ* control = view->handControl(v);
+            tiles += control->handCount() + control->discardCount();
+            for (int i = 0; i < view->weaveCount(v); ++i) {
+                tiles += view->weaveItems(v)[i].cbWeaveKind == CGameLogic_TwoMJ::WIK_GANG ? 4 : 3;
+            }
+        }
+        return tiles;
+    }
+
     // One move of the player when the table asks for one; true when it tapped something.
     bool play(CClientDlg_TwoMJ* dlg) {
         CGameClientView_TwoMJ* view = dlg->getView();
@@ -61,18 +77,36 @@ protected:
             ++wins;
             return true;
         }
-        if (plat::Node* giveUp = shown(view, CGameClientView_TwoMJ::kTagGiveUp)) {
-            hall->stage().tapNode(giveUp);
+        if (!dlg->getMayDiscard() || !view->isTouchEnabled()) {
+            // A claim of the opponent's discard, or a kong while ready: declined.
+            plat::Node* giveUp = shown(view, CGameClientView_TwoMJ::kTagGiveUp);
+            if (giveUp) hall->stage().tapNode(giveUp);
+            return giveUp != nullptr;
+        }
+        // The player's turn: the opponent waits, every tile of the wall is somewhere.
+        EXPECT_EQ(tilesOnTable(view), CCardControl_TwoMJ::kWallTiles);
+        // The hall bot's choice of discard; declaring ready goes through the ready button,
+        // which raises the ready discards, and one tap on one of them.
+        const devhall::MahjongBotDiscard choice =
+            devhall::chooseMahjongDiscard(CGameLogic_TwoMJ(), view->cardIndex(), view->weaveItems(0), view->weaveCount(0),
+                                          !view->isLocalReadyDeclared());
+        CCardControl_TwoMJ* hand = view->handControl(0);
+        int at = -1;
+        for (int i = hand->handCount() - 1; i >= 0 && at < 0; --i) {
+            if (hand->handTile(i) == choice.tile) at = i;
+        }
+        if (at < 0) return false;
+        plat::Node* ting = shown(view, CGameClientView_TwoMJ::kTagTing);
+        if (choice.declareReady && ting) {
+            hall->stage().tapNode(ting);
+            hall->stage().frame();
+            hall->stage().tapNode(hand->tileSprite(at));
+            ++readies;
             return true;
         }
-        if (!dlg->getMayDiscard() || !view->isTouchEnabled()) return false;
-        CCardControl_TwoMJ* hand = view->handControl(0);
-        const int drawn = hand->handCount() - 1;
-        plat::Sprite* tile = hand->tileSprite(drawn);
-        if (!tile) return false;
-        hall->stage().tapNode(tile);
+        hall->stage().tapNode(hand->tileSprite(at));
         hall->stage().frame();
-        hall->stage().tapNode(hand->tileSprite(drawn));
+        hall->stage().tapNode(hand->tileSprite(at));
         ++discards;
         return true;
     }
@@ -81,6 +115,7 @@ protected:
     ServerScene* m_scene = nullptr;  // held by the scene stack under the game scene
     int wins = 0;
     int discards = 0;
+    int readies = 0;
 };
 
 TEST_F(TwoMJTableTest, TwoWholeHandsAgainstTheBotSettleAsTheStoreDoes) {
@@ -129,6 +164,8 @@ TEST_F(TwoMJTableTest, TwoWholeHandsAgainstTheBotSettleAsTheStoreDoes) {
         hall->stage().tapNode(again);
     }
     EXPECT_GT(discards, 0);
+    std::printf("two Mahjong hands: %d discards tapped, %d ready declarations, %d wins tapped\n", discards, readies,
+                wins);
 }
 
 }  // namespace

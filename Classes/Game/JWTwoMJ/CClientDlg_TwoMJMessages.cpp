@@ -208,7 +208,8 @@ void CClientDlg_TwoMJ::onReadyDraw(uint8_t tile) {
         }
     }
     m_bMayDiscard = false;
-    sendMyCard(view->isDiscardDeclaresReady() ? 1 : 0, tile);
+    // The hand is declared ready already: a discard that declared it again would be refused.
+    sendMyCard(0, tile);
 }
 
 void CClientDlg_TwoMJ::onFreeDraw(uint8_t tile) {

@@ -158,7 +158,7 @@ TEST_F(ClientDlgTwoMJ, AnOpponentDrawAddsAHiddenTileAndNoButtons) {
     EXPECT_FALSE(draw(kMe, 0x3A));
 }
 
-TEST_F(ClientDlgTwoMJ, AReadyHandThrowsANonWinningDrawAtOnceWithTheReadyFlag) {
+TEST_F(ClientDlgTwoMJ, AReadyHandThrowsANonWinningDrawAtOnceWithoutDeclaringAgain) {
     startHand(kNineGates);
     ASSERT_TRUE(draw(kMe, 0x31));
     view->setDiscardDeclaresReady(true);  // the ready button was pressed
@@ -175,7 +175,7 @@ TEST_F(ClientDlgTwoMJ, AReadyHandThrowsANonWinningDrawAtOnceWithTheReadyFlag) {
     ASSERT_NE(lastSent(), nullptr);
     EXPECT_EQ(lastSent()->main, 100);
     EXPECT_EQ(lastSent()->sub, SUB_C_OUT_CARD);
-    EXPECT_EQ(lastSent()->body, (Bytes{0x33, 1}));
+    EXPECT_EQ(lastSent()->body, (Bytes{0x33, 0}));
     EXPECT_FALSE(dlg->getMayDiscard());
     EXPECT_FALSE(buttonShown(CGameClientView_TwoMJ::kTagGiveUp));
     EXPECT_FALSE(buttonShown(CGameClientView_TwoMJ::kTagTing));
