@@ -17,6 +17,7 @@
 #include "game_base/TimeLog.h"
 #include "plaza_services/GameKindData.h"
 #include "plaza_services/GameKinds.h"
+#include "plaza_services/GameListItem.h"
 #include "plaza_services/ParameterGlobal.h"
 #include "plazz/MTData.h"
 #include "plazz/NotificationNames.h"
@@ -60,6 +61,17 @@ ServerScene::ServerScene() { pfSetTimeRecordPoint("begin wait table"); }
 bool ServerScene::init(CGameServerItem* room) {
     if (!plat::Scene::init()) return false;
     m_pRoom = room;
+    // The room entered is the current one, however the player came here (the mode screen or
+    // the host): the game client is chosen by its kind and reads its record by its server ID.
+    if (room) {
+        CParameterGlobal::shared()->SetCurrentServerID(room->m_GameServer.wServerID);
+        GameKindData* kinds = GameKindData::shared();
+        for (size_t key = 0; key < kinds->count(); ++key) {
+            if (kinds->kindFromKey(static_cast<int>(key)) == room->m_GameServer.wKindID) {
+                CParameterGlobal::shared()->SetCurrentGameKey(static_cast<int>(key));
+            }
+        }
+    }
     plat::SpriteFrameCache* frames = plat::SpriteFrameCache::getInstance();
     frames->addSpriteFramesWithFile(kRoomFrames);
     frames->addSpriteFramesWithFile(kWaitingFrames);

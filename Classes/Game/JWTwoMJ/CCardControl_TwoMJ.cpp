@@ -5,7 +5,9 @@
 #include <string>
 
 #include "engine/services/TextureCache.h"
+#include "engine/ui/LabelAtlas.h"
 #include "engine/ui/Sprite.h"
+#include "game_base/NumberText.h"
 
 namespace {
 
@@ -267,7 +269,6 @@ void CCardControl_TwoMJ::changeHandCardDown() {
 }
 
 void CCardControl_TwoMJ::ShowEndCard(const uint8_t* tiles, int count, uint8_t tile, int64_t score) {
-    (void)score;
     if (m_role != kPlayerHand) return;
     m_Slots.clear();
     for (int i = 0; i < count && i < CGameLogic_TwoMJ::MAX_COUNT; ++i) {
@@ -280,6 +281,17 @@ void CCardControl_TwoMJ::ShowEndCard(const uint8_t* tiles, int count, uint8_t ti
     m_nHidden = static_cast<int>(m_Slots.size());
     m_bHandDown = true;
     rebuildHandSprites();
+    // The opponent's score of the hand stands below the end of the row.
+    if (plat::Node* old = getChildByName("mj_other_score")) removeChild(old);
+    const bool won = score > 0;
+    plat::LabelAtlas* label =
+        pfCreateLabelAtlas(won ? "vm_two_mj/number/num_coin_emerge.png" : "vm_two_mj/number/num_lose.png", 2);
+    if (!label) return;
+    label->setString(score == 0 ? pfL2CAndChangeDot(0) : pfL2CAndChangeDotSign(static_cast<long>(score)));
+    label->setAnchorPoint(plat::Vec2(1, 0.5f));
+    label->setPosition(tilePosition(std::max(0, m_nHidden - 1)).x + kPlayerW / 2, kPlayerHandY - kPlayerH / 2 - 18);
+    label->setName("mj_other_score");
+    addChild(label, kZHand + 1);
 }
 
 void CCardControl_TwoMJ::createChiHuCard(uint8_t tile) {
@@ -531,6 +543,7 @@ void CCardControl_TwoMJ::resetControl() {
     if (m_pWeaveNode) m_pWeaveNode->removeAllChildren();
     m_HandSprites.clear();
     m_DiscardSprites.clear();
+    if (plat::Node* score = getChildByName("mj_other_score")) removeChild(score);
     if (m_role == kWall) {
         for (int tag = kWallFirstTag; tag <= kWallLastTag; ++tag) removeChildByTag(tag);
         std::fill(std::begin(m_bTaken), std::end(m_bTaken), false);

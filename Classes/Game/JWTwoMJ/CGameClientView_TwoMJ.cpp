@@ -9,6 +9,7 @@
 
 #include "Game/JWTwoMJ/CClientDlg_TwoMJ.h"
 #include "engine/core/Director.h"
+#include "engine/core/Layer.h"
 #include "engine/core/InstantActions.h"
 #include "engine/core/IntervalActions.h"
 #include "engine/services/AudioEngine.h"
@@ -91,6 +92,13 @@ int randomOneOrTwo() {
     return std::uniform_int_distribution<int>(1, 2)(engine);
 }
 
+// The first frame of an animation's numbered frames.
+std::string firstFrame(const char* animation) {
+    char frame[48];
+    std::snprintf(frame, sizeof(frame), "%s01.png", animation);
+    return frame;
+}
+
 std::string money(int64_t amount) { return pfTtfToAtlas(static_cast<long>(amount), 1); }
 
 plat::MenuItemSprite* frameItem(const char* normal, const char* pressed, int tag, const char* name,
@@ -120,6 +128,8 @@ bool CGameClientView_TwoMJ::init() {
 
 void CGameClientView_TwoMJ::onEnter() {
     IBaseClientView::onEnter();
+    // The view is built before the room switches to the game's frame: scale by the frame it shows in.
+    setScaleSprite(m_pTable);
     setKeypadEnabled(true);
     setTouchEnabled(false);
 }
@@ -199,7 +209,7 @@ void CGameClientView_TwoMJ::buildStatusFrames() {
         plat::LabelAtlas* id = pfCreateLabelAtlas("vm_two_mj/number/num_player_coin.png", 2);
         if (id) {
             id->setAnchorPoint(plat::Vec2(0, 0.5f));
-            id->setPosition(196, v == 0 ? 32 : 22);
+            id->setPosition(160, v == 0 ? 32 : 22);
             id->setTag(2);
             status->addChild(id);
         }
@@ -207,7 +217,7 @@ void CGameClientView_TwoMJ::buildStatusFrames() {
             m_pGold = pfCreateLabelAtlas("vm_two_mj/number/num_player_coin.png", 2);
             if (m_pGold) {
                 m_pGold->setAnchorPoint(plat::Vec2(0, 0.5f));
-                m_pGold->setPosition(196, 12);
+                m_pGold->setPosition(160, 12);
                 m_pGold->setName("mj_gold");
                 status->addChild(m_pGold);
             }
@@ -356,6 +366,7 @@ void CGameClientView_TwoMJ::ShowDiceAnimationVelmora(int dice1, int dice2) {
 
     plat::Sprite* roll = plat::Sprite::createWithSpriteFrameName("play_dice01.png");
     roll->setPosition(480, 320);
+    roll->setName("mj_dice_roll");
     m_pTable->addChild(roll, kZDice, kTagDiceAnimation);
     pfPlayEffect("sounds/two_mj/sound_dice.mp3");
     auto* self = this;
@@ -389,7 +400,7 @@ void CGameClientView_TwoMJ::ShowBanker(int viewChair) {
     m_pTable->removeChildByTag(kTagBanker);
     const int v = viewChair & 1;
     const char* name = v == 0 ? "self_dealer" : "player_dealer";
-    plat::Sprite* banker = plat::Sprite::createWithSpriteFrameName(std::string(name) + "01.png");
+    plat::Sprite* banker = plat::Sprite::createWithSpriteFrameName(firstFrame(name));
     banker->setPosition(kBankerPos[v]);
     banker->setName("mj_banker");
     m_pTable->addChild(banker, kZStatus + 1, kTagBanker);
@@ -461,6 +472,9 @@ void CGameClientView_TwoMJ::addOperateButton(int tag, const char* panelFrame, co
         plat::Node* image = plat::Node::create();
         plat::Sprite* panel = plat::Sprite::createWithSpriteFrameName(panelFrame);
         const plat::Size size = panel->getContentSize();
+        // A plate under the panel and its tiles: one button, apart from the wall it stands on.
+        const float width = size.width + 10 + count * kOperateTileStep;
+        image->addChild(plat::LayerColor::create(plat::Color4B(10, 20, 40, 200), width, size.height), -1);
         panel->setPosition(size.width / 2, size.height / 2);
         image->addChild(panel);
         for (int i = 0; i < count; ++i) {
@@ -468,7 +482,7 @@ void CGameClientView_TwoMJ::addOperateButton(int tag, const char* panelFrame, co
             tile->setPosition(size.width + 10 + kOperateTileStep / 2 + i * kOperateTileStep, size.height / 2);
             image->addChild(tile);
         }
-        image->setContentSize(plat::Size(size.width + 10 + count * kOperateTileStep, size.height));
+        image->setContentSize(plat::Size(width, size.height));
         return image;
     };
     plat::MenuItemSprite* item = plat::MenuItemSprite::create(
@@ -578,18 +592,45 @@ void CGameClientView_TwoMJ::onChiPengButton(uint8_t code) {
     m_pOperateMenu->removeAllChildren();
     m_nOperateSlots = m_nGangButtons = 0;
     if (m_pDlg) m_pDlg->sendSelectOperate(code, m_cbSelectedCard);
-    refreshTingAfterMeld();
+    refreshTingAfterMeld(code);
 }
 
-void CGameClientView_TwoMJ::refreshTingAfterMeld() {
-    // The hand after the meld: the tiles it takes from the hand leave the counts.
+void CGameClientView_TwoMJ::refreshTingAfterMeld(uint8_t code) {
+    // The hand as it will be once the meld is laid: its two tiles from the hand leave the
+    // counts and the meld joins the declared ones; then which discard makes the hand ready.
+    const uint8_t tile = m_cbSelectedCard;
+    CGameLogic_TwoMJ logic;
     uint8_t counts[CGameLogic_TwoMJ::MAX_INDEX];
     std::copy(std::begin(m_cbCardIndex), std::end(m_cbCardIndex), counts);
-    CGameLogic_TwoMJ logic;
-    uint8_t waits[CGameLogic_TwoMJ::MAX_INDEX] = {};
+    tagWeaveItem weaves[CGameLogic_TwoMJ::MAX_WEAVE] = {};
+    const uint8_t count = std::min<uint8_t>(m_cbWeaveCount[0], CGameLogic_TwoMJ::MAX_WEAVE - 1);
+    std::copy(m_WeaveItem[0], m_WeaveItem[0] + count, weaves);
+    tagWeaveItem& meld = weaves[count];
+    meld.cbWeaveKind = code;
+    meld.cbCenterCard = tile;
+    meld.cbPublicCard = 1;
+    logic.GetWeaveCard(code, tile, meld.cbCardData);
+    bool taken = true;
+    int skipped = 0;  // the claimed tile is not in the hand
+    for (int i = 0; i < 3; ++i) {
+        const uint8_t t = meld.cbCardData[i];
+        if (t == tile && skipped == 0) {
+            ++skipped;
+            continue;
+        }
+        const uint8_t index = logic.SwitchToCardIndex(t);
+        if (index >= CGameLogic_TwoMJ::MAX_INDEX || counts[index] == 0) {
+            taken = false;
+            break;
+        }
+        --counts[index];
+    }
     std::fill(std::begin(m_cbTingDiscard), std::end(m_cbTingDiscard), 0);
-    if (logic.AnalyseTingCard(counts, m_WeaveItem[0], m_cbWeaveCount[0], m_cbTingDiscard, waits) ==
-        CGameLogic_TwoMJ::WIK_LISTEN) {
+    if (!taken) return;
+    uint8_t waits[CGameLogic_TwoMJ::MAX_INDEX] = {};
+    if (logic.AnalyseTingCard(counts, weaves, static_cast<uint8_t>(count + 1), m_cbTingDiscard, waits) ==
+            CGameLogic_TwoMJ::WIK_LISTEN &&
+        hasTingDiscard()) {
         ShowTingHuQi(kShowGiveUp | kShowTing);
     }
 }
@@ -1026,7 +1067,7 @@ void CGameClientView_TwoMJ::SettleAccounts(int provideView, const int32_t scores
                         : scores[0] < 1      ? "sounds/two_mj/result_failure.mp3"
                                              : "sounds/two_mj/result_winning.mp3";
     pfPlayEffect(sound);
-    plat::Sprite* show = plat::Sprite::createWithSpriteFrameName(std::string(animation) + "01.png");
+    plat::Sprite* show = plat::Sprite::createWithSpriteFrameName(firstFrame(animation));
     show->setPosition(480, 320);
     show->setName("mj_settle_animation");
     m_pTable->addChild(show, kZSettleAnimation, kTagSettleAnimation);

@@ -194,7 +194,8 @@ private:
     void onTrusteeButton();
     void leaveTable();
     void discardTile(int index, bool asReady);
-    void refreshTingAfterMeld();
+    // After a chow or pung of the selected tile: the discards that would make the hand ready.
+    void refreshTingAfterMeld(uint8_t code);
     void addWeave(int viewChair, uint8_t kind, uint8_t centre, uint8_t provider, const uint8_t* tiles, int count);
     void showSettleNumbers(bool selfDrawn, const int32_t scores[2], int value);
     void afterSettleAnimation();

@@ -1,5 +1,7 @@
 #include "Road.h"
 
+#include "MahjongRoad.h"
+
 namespace autopilot {
 
 // What the road finds on the screens: edit boxes and buttons by the names the panels give them,
@@ -17,11 +19,14 @@ const char* const kSeated = "name:seated";  // the server scene while the player
 const char* const kBackButton = "frame:btn_back1.png";
 }  // namespace node
 
+// The two-player Mahjong table plays its hands before it leaves.
+constexpr unsigned kMahjongKind = 2005;
+
 std::string newAccountName(unsigned long seed) { return "auto" + std::to_string(seed % 100000000UL); }
 
 std::vector<Step> mainRoad(const RoadOptions& o) {
     const std::string kind = std::to_string(o.kind);
-    return {
+    std::vector<Step> road = {
         withPicture(waitShown("wait for the logon panel", node::kLogonAccount, 30)),
         // A new account, once per run.
         tap("open the registration panel", node::kSignUpButton, 10),
@@ -39,10 +44,16 @@ std::vector<Step> mainRoad(const RoadOptions& o) {
         // Into a room of the kind, as the host asks for it.
         enterRoomOfKind("enter a room of kind " + kind, o.kind, 30),
         waitScene("wait for the server scene", "ServerScene", 20),
-        withPicture(waitShown("wait to be seated", node::kSeated, 30)),
-        tap("leave through the back button", node::kBackButton, 10),
-        withPicture(waitScene("wait for the room list", "RoomScene", 20)),
     };
+    const std::vector<Step> table =
+        o.kind == kMahjongKind ? mahjongTable()
+                               : std::vector<Step>{
+                                     withPicture(waitShown("wait to be seated", node::kSeated, 30)),
+                                     tap("leave through the back button", node::kBackButton, 10),
+                                     withPicture(waitScene("wait for the room list", "RoomScene", 20)),
+                                 };
+    road.insert(road.end(), table.begin(), table.end());
+    return road;
 }
 
 }  // namespace autopilot

@@ -13,6 +13,7 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Sprite.h"
+#include "tests/support/ProjectResources.h"
 
 using namespace twomjtest;
 
@@ -182,6 +183,7 @@ TEST_F(MJViewTest, TheOperationButtonsFollowTheMask) {
         for (plat::Node* button : view->operatePanel()->getChildren()) boxes.push_back(button->boundingBox());
         for (size_t i = 0; i < boxes.size(); ++i)
             for (size_t j = i + 1; j < boxes.size(); ++j) EXPECT_FALSE(boxes[i].intersects(boxes[j]));
+        if (c.mask == (0x10 | 0x08)) snapshot("mj_claim_pung_kong");
         stage().tapNode(named("mj_op_cancel"));
         EXPECT_FALSE(shown("mj_op_cancel"));
     }
@@ -405,6 +407,7 @@ TEST_F(MJViewTest, TheDiceRollThenTheTableAppearsAfterFourSeconds) {
     EXPECT_TRUE(shown("mj_tile_12"));
     EXPECT_TRUE(shown("mj_other_tile_12"));
     snapshot("mj_deal");
+    EXPECT_EQ(plaza::test::missingPlayedSounds(), std::vector<std::string>{});
 }
 
 TEST_F(MJViewTest, TheSettlementPanelComesAfterTheAnimationPauseAndFade) {
@@ -430,6 +433,10 @@ TEST_F(MJViewTest, TheSettlementPanelComesAfterTheAnimationPauseAndFade) {
         localTurn();
         view->handControl(1)->setHiddenCount(13);
         view->handControl(1)->createSendCard(0x09);
+        const uint8_t rest[13] = {0x31, 0x31, 0x31, 0x32, 0x32, 0x32, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07};
+        view->ShowEndCard(rest, 13, 0x09, c.scores[1]);
+        EXPECT_TRUE(shown("mj_other_score"));
+        EXPECT_EQ(view->handControl(1)->handTile(3), 0x32);  // face up, as they were
         view->setCellScore(100);
         const int sounds = countPlayed(c.sound);
         view->SettleAccounts(c.provider, c.scores, 3, 0x09);
@@ -448,6 +455,7 @@ TEST_F(MJViewTest, TheSettlementPanelComesAfterTheAnimationPauseAndFade) {
         EXPECT_EQ(named("mj_continue")->getPosition(), c.again);
         if (c.panel) snapshot(c.scores[0] > 0 ? "mj_settlement_win" : "mj_settlement_loss");
         else snapshot("mj_settlement_draw");
+        EXPECT_EQ(plaza::test::missingPlayedSounds(), std::vector<std::string>{});
     }
 }
 
@@ -549,6 +557,36 @@ TEST_F(MJViewTest, TheBackKeyDuringAHandAsksFirst) {
     stage().frame();
     EXPECT_EQ(dlg->sent.size(), before);
     EXPECT_NE(stage().byTag(999), nullptr);  // the leave prompt
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MJViewTest, APungThatLeavesAReadyableHandOffersReady) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> hand;
+        bool ready;
+    };
+    const Case cases[] = {
+        // After the pung: 123 456 78 East East Red; throwing Red waits on 6 or 9.
+        {"ready after a discard", {0x09, 0x09, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x31, 0x31, 0x35}, true},
+        {"far from ready", {0x09, 0x09, 0x01, 0x03, 0x05, 0x07, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->RestartGameResetData();
+        localTurn(c.hand);
+        prompt(0x08, 0x09);
+        stage().tapNode(named("mj_op_peng"));
+        EXPECT_EQ(shown("mj_op_ting"), c.ready);
+        EXPECT_EQ(shown("mj_op_cancel"), c.ready);
+        EXPECT_EQ(view->tingDiscards()[Logic().SwitchToCardIndex(0x35)] != 0, c.ready);
+        EXPECT_EQ(view->tingDiscards()[Logic().SwitchToCardIndex(0x09)], 0);  // the pung's tile stays
+        ASSERT_NE(lastSent(), nullptr);
+        EXPECT_EQ(lastSent()->body, (Bytes{8, 0x09}));
+    }
 }
 
 }  // namespace
