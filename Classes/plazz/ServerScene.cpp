@@ -1,6 +1,7 @@
 #include "plazz/ServerScene.h"
 
 #include "Game/JWFightLL/CClientDlg_FightLL.h"
+#include "Game/JWTwoMJ/CClientDlg_TwoMJ.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/IntervalActions.h"
@@ -17,6 +18,7 @@
 #include "game_base/TimeLog.h"
 #include "plaza_services/GameKindData.h"
 #include "plaza_services/GameKinds.h"
+#include "plaza_services/GameListItem.h"
 #include "plaza_services/ParameterGlobal.h"
 #include "plazz/MTData.h"
 #include "plazz/NotificationNames.h"
@@ -60,6 +62,17 @@ ServerScene::ServerScene() { pfSetTimeRecordPoint("begin wait table"); }
 bool ServerScene::init(CGameServerItem* room) {
     if (!plat::Scene::init()) return false;
     m_pRoom = room;
+    // The room entered is the current one, however the player came here (the mode screen or
+    // the host): the game client is chosen by its kind and reads its record by its server ID.
+    if (room) {
+        CParameterGlobal::shared()->SetCurrentServerID(room->m_GameServer.wServerID);
+        GameKindData* kinds = GameKindData::shared();
+        for (size_t key = 0; key < kinds->count(); ++key) {
+            if (kinds->kindFromKey(static_cast<int>(key)) == room->m_GameServer.wKindID) {
+                CParameterGlobal::shared()->SetCurrentGameKey(static_cast<int>(key));
+            }
+        }
+    }
     plat::SpriteFrameCache* frames = plat::SpriteFrameCache::getInstance();
     frames->addSpriteFramesWithFile(kRoomFrames);
     frames->addSpriteFramesWithFile(kWaitingFrames);
@@ -203,14 +216,17 @@ void ServerScene::InitGameLayer() {
     if (!kernel) return;
     const uint16_t kind = GameKindData::shared()->kindFromKey(CParameterGlobal::shared()->GetCurrentGameKey());
     destroyClientDlg();
+    // A game's table is laid out in the game's frame from its creation on.
+    const bool gameFrame = kind != kHallFrameKind;
+    if (gameFrame) setFrameSize(GAME_FRAME_WIDTH, GAME_FRAME_HEIGHT);
     IBaseClientDlg* controller = createGameClient(kind);
     // Without a game client the waiting screen stays: hiding it would leave the player before
     // an empty window with no way back.
-    if (!controller) return;
-    if (kind != kHallFrameKind) {
-        setVisible(false);
-        setFrameSize(GAME_FRAME_WIDTH, GAME_FRAME_HEIGHT);
+    if (!controller) {
+        if (gameFrame) setFrameSize(HALL_FRAME_WIDTH, HALL_FRAME_HEIGHT);
+        return;
     }
+    if (gameFrame) setVisible(false);
     plat::assignRetained(m_pClientDlg, controller);
     addChild(controller);
     kernel->SetClientKernelSink(controller);
@@ -222,6 +238,8 @@ void ServerScene::InitGameLayer() {
 IBaseClientDlg* ServerScene::createGameClient(uint16_t kind) {
     switch (kind) {
         case KIND_FIGHT_LL: return CClientDlg_FightLL::create();
+        case KIND_TWOMJ:
+            return CClientDlg_TwoMJ::create();
         default:
             return nullptr;
     }

@@ -298,6 +298,21 @@ TEST_F(MahjongTableTest, ReadyDeclarationTellsTheWaitsAndLocksTheHand) {
     EXPECT_TRUE(discard(0, 0x32));
 }
 
+TEST_F(MahjongTableTest, AReadyHandsDiscardMayRepeatTheReadyFlag) {
+    // As above: the banker is ready after white; its next drawn tile goes out with the flag the
+    // client keeps setting, and nothing is declared a second time.
+    const std::vector<uint8_t> banker = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x31, 0x31, 0x31, 0x35};
+    start(scriptedWall(banker, kPlainOther, {0x36, 0x33, 0x32}));
+    ASSERT_TRUE(discard(0, 0x36, 1));
+    ASSERT_TRUE(discard(1, 0x33));
+    const size_t declared = frame.of(SUB_S_LISTEN_CARD, 0).size();
+    expectNoChange("a ready hand still throws only its drawn tile", [&] { EXPECT_TRUE(discard(0, 0x01, 1)); });
+    ASSERT_TRUE(discard(0, 0x32, 1));
+    EXPECT_EQ(1, game.currentChair());
+    EXPECT_TRUE(game.seat(0).listen);
+    EXPECT_EQ(declared, frame.of(SUB_S_LISTEN_CARD, 0).size());
+}
+
 TEST_F(MahjongTableTest, AReadyHandDeclaresAKongOnlyWhenItStaysReady) {
     const std::vector<uint8_t> other = {0x02, 0x02, 0x04, 0x06, 0x08, 0x33, 0x33, 0x34, 0x34, 0x37, 0x37, 0x36, 0x07};
     struct Case {

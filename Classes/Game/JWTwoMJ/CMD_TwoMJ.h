@@ -31,6 +31,11 @@ constexpr int SUB_S_OPERATE_RESULT = 105;
 constexpr int SUB_S_GAME_END = 106;
 constexpr int SUB_S_TRUSTEE = 107;
 constexpr int SUB_S_TIME_LIMIT = 300;
+// Sent by some tables, accepted and ignored by the client.
+constexpr int SUB_S_IGNORED_108 = 108;
+constexpr int SUB_S_IGNORED_109 = 109;
+constexpr int SUB_S_IGNORED_1000 = 1000;
+constexpr int SUB_S_IGNORED_1001 = 1001;
 
 // Client -> server.
 constexpr int SUB_C_OUT_CARD = 1;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "LandlordRoad.h"
+#include "MahjongRoad.h"
 
 namespace autopilot {
 
@@ -38,8 +39,9 @@ const char* const kEffectSlider = "name:setting_effect";
 const char* const kSettingClose = "name:setting_close";
 }  // namespace node
 
-// The game whose table the road plays.
+// The games whose tables the road plays.
 constexpr unsigned kLandlordKind = 2000;
+constexpr unsigned kMahjongKind = 2005;
 
 std::string newAccountName(unsigned long seed) { return "auto" + std::to_string(seed % 100000000UL); }
 
@@ -60,6 +62,15 @@ std::vector<Step> logonRoad(const RoadOptions& o) {
         tap("tap the logon button", node::kLogonButton, 5),
         withPicture(waitScene("wait for the mode scene", "ModeScene", 30)),
     };
+    const std::vector<Step> table =
+        o.kind == kMahjongKind ? mahjongTable()
+                               : std::vector<Step>{
+                                     withPicture(waitShown("wait to be seated", node::kSeated, 30)),
+                                     tap("leave through the back button", node::kBackButton, 10),
+                                     withPicture(waitScene("wait for the room list", "RoomScene", 20)),
+                                 };
+    road.insert(road.end(), table.begin(), table.end());
+    return road;
 }
 
 std::vector<Step> hallRound(const RoadOptions& o) {
@@ -109,6 +120,9 @@ std::vector<Step> hallRound(const RoadOptions& o) {
     if (o.kind == kLandlordKind) {
         // The game's table comes over the server scene: whole hands, then out from its result.
         for (Step& step : landlordRoad()) road.push_back(std::move(step));
+    } else if (o.kind == kMahjongKind) {
+        // Two hands against the hall's bot, then out through the system panel.
+        for (Step& step : mahjongTable()) road.push_back(std::move(step));
     } else {
         road.push_back(withPicture(waitShown("wait to be seated", node::kSeated, 30)));
         road.push_back(tap("leave through the back button", node::kBackButton, 10));

@@ -452,8 +452,9 @@ bool CMahjongTableGame::onOutCard(uint16_t chair, const CMD_C_OutCard& out) {
     const uint8_t i = m_logic.SwitchToCardIndex(tile);
     if (seat.index[i] == 0 || handCount(chair) % 3 != 2) return false;
     if (seat.listen && tile != m_cbDrawnTile) return false;  // a ready hand throws what it draws
-    if (out.cbListen) {
-        if (seat.listen) return false;
+    // A ready hand's client repeats the ready flag on each automatic discard: it declares nothing new.
+    const bool declares = out.cbListen == 1 && !seat.listen;
+    if (declares) {
         std::array<uint8_t, Logic::MAX_INDEX> after = seat.index;
         --after[i];
         uint8_t waits[Logic::MAX_INDEX] = {};
@@ -462,7 +463,7 @@ bool CMahjongTableGame::onOutCard(uint16_t chair, const CMD_C_OutCard& out) {
             return false;
         }
     }
-    discard(chair, tile, out.cbListen == 1);
+    discard(chair, tile, declares);
     return true;
 }
 
