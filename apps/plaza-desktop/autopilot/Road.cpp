@@ -62,15 +62,6 @@ std::vector<Step> logonRoad(const RoadOptions& o) {
         tap("tap the logon button", node::kLogonButton, 5),
         withPicture(waitScene("wait for the mode scene", "ModeScene", 30)),
     };
-    const std::vector<Step> table =
-        o.kind == kMahjongKind ? mahjongTable()
-                               : std::vector<Step>{
-                                     withPicture(waitShown("wait to be seated", node::kSeated, 30)),
-                                     tap("leave through the back button", node::kBackButton, 10),
-                                     withPicture(waitScene("wait for the room list", "RoomScene", 20)),
-                                 };
-    road.insert(road.end(), table.begin(), table.end());
-    return road;
 }
 
 std::vector<Step> hallRound(const RoadOptions& o) {
