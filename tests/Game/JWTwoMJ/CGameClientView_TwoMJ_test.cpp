@@ -590,3 +590,32 @@ TEST_F(MJViewTest, APungThatLeavesAReadyableHandOffersReady) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MJViewTest, ALocalClaimClockRunningOutStandsThePlayerUp) {
+    struct Case {
+        uint8_t clockType;
+        bool local;
+        bool leaves;
+    };
+    const Case cases[] = {{2, true, true}, {1, true, false}, {2, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.clockType) * 10 + c.local);
+        dlg->sent.clear();
+        twomj::CMD_S_TimeLimit turn{};
+        turn.cbClockType = c.clockType;
+        turn.wChairID = c.local ? kMe : kOther;
+        turn.lTimeMs = 2000;
+        message(twomj::SUB_S_TIME_LIMIT, turn);
+        EXPECT_TRUE(shown(c.local ? "mj_clock_self" : "mj_clock_player"));
+        stage().advance(2.1);
+        EXPECT_FALSE(view->isClockScheduled());
+        const bool stoodUp = std::any_of(dlg->sent.begin(), dlg->sent.end(), [](const SentCommand& s) {
+            return s.main == MDM_GR_USER && s.sub == SUB_GR_USER_STANDUP_REQ;
+        });
+        EXPECT_EQ(stoodUp, c.leaves);
+    }
+}
+
+}  // namespace
