@@ -17,8 +17,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
+# The soak (label soak: fifty hall rounds of the autopilot) runs in CI's sanitizer build.
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -LE soak
 
 run: configure
 	@cmake --build $(BUILD) -j$(JOBS)

@@ -5,6 +5,8 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transition.h"
+#include "engine/services/NotificationCenter.h"
+#include "engine/services/TextureCache.h"
 #include "render/SceneRenderer.h"
 
 // The running scene; null while none runs or a transition shows two.
@@ -33,4 +35,13 @@ extern "C" JNIEXPORT const unsigned char* plat_render_picture(int* width, int* h
     if (width) *width = picture.width;
     if (height) *height = picture.height;
     return picture.rgba.data();
+}
+
+// Figures of the engine's live objects, for the runner's long runs: nodes alive, cached
+// textures, notification observers and the scenes on the director's stack.
+extern "C" JNIEXPORT void plat_engine_figures(int* nodes, int* textures, int* observers, int* scenes) {
+    if (nodes) *nodes = plat::Node::liveCount();
+    if (textures) *textures = static_cast<int>(plat::TextureCache::getInstance()->textureCount());
+    if (observers) *observers = plat::NotificationCenter::getInstance()->observerCount();
+    if (scenes) *scenes = static_cast<int>(plat::Director::getInstance()->sceneStack().size());
 }

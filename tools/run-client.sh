@@ -6,7 +6,7 @@
 # hall is stopped at the end, also on failure or Ctrl-C. Exits with the client's code (0 when
 # the road succeeded); a failed step is named.
 #
-#   tools/run-client.sh BUILD_DIR [--headless] [runner options...]
+#   tools/run-client.sh BUILD_DIR [--headless] [--no-pictures] [runner options...]
 # PLAZA_CLIENT replaces the client program (tests).
 set -u
 
@@ -63,9 +63,14 @@ start_hall() {
 }
 
 mode=
+pictures_wanted=1
 client_args=()
 for arg in "$@"; do
-    if [ "$arg" = --headless ]; then mode=autopilot; else client_args+=("$arg"); fi
+    case $arg in
+        --headless) mode=autopilot ;;
+        --no-pictures) pictures_wanted= ;;
+        *) client_args+=("$arg") ;;
+    esac
 done
 if [ -z "$mode" ]; then
     if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then mode=window; else mode=autopilot; fi
@@ -79,7 +84,8 @@ message_port=$(hall_port message)
 say "hall running (pid $hall_pid): HTTP $http_port, logon $logon_port, message $message_port; its log: $hall_log"
 
 client_options=(--update-host "127.0.0.1:$http_port" --logon-server "127.0.0.1:$logon_port" --message-port "$message_port"
-    --data "$run_dir/data" --snapshot "$pictures")
+    --data "$run_dir/data")
+if [ -n "$pictures_wanted" ]; then client_options+=(--snapshot "$pictures"); else pictures="(none)"; fi
 if [ "$mode" = window ]; then
     say "the client opens its window; close it to end"
     client_options+=(--window)

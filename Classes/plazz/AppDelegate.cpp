@@ -20,6 +20,7 @@
 #include "plaza_services/GlobalUnits.h"
 #include "plaza_services/ParameterGlobal.h"
 #include "plaza_services/ServerListData.h"
+#include "plazz/AnnouncementNode.h"
 #include "plazz/HostBridge.h"
 #include "room/ServerItem.h"
 #include "plazz/LogonScene.h"
@@ -59,6 +60,8 @@ AppDelegate::~AppDelegate() {
     plat::log("AppDelegate: string table purged");
     CParameterGlobal::purge();
     plat::log("AppDelegate: parameters purged");
+    AnnouncementNode::release();
+    plat::log("AppDelegate: announcement bar released");
     SoundManager::purge();
     plat::log("AppDelegate: sound manager purged");
 }

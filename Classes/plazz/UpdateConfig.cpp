@@ -20,7 +20,8 @@ int integerOf(const rapidjson::Value& item, const char* name) {
 
 bool parseUpdateConfig(const std::string& body, tagConnectInfo& info) {
     rapidjson::Document doc;
-    doc.Parse(body.data(), body.size());
+    // Iterative: a body nested a million deep must not take the main thread's stack with it.
+    doc.Parse<rapidjson::kParseIterativeFlag>(body.data(), body.size());
     if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("Status")) return false;
     auto data = doc.FindMember("Data");
     if (data == doc.MemberEnd() || !data->value.IsArray() || data->value.Empty()) return false;

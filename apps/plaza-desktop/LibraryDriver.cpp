@@ -19,7 +19,13 @@ bool LibraryDriver::load(void* library, Exports& exports) {
     return lookUpExport(library, exports.findShownNode, "plat_find_shown_node") &&
            lookUpExport(library, exports.shownSceneClass, "plat_shown_scene_class") &&
            lookUpExport(library, exports.roomOfKind, "plaza_room_of_kind") &&
-           lookUpExport(library, exports.connectServer, "plaza_host_connect_server");
+           lookUpExport(library, exports.connectServer, "plaza_host_connect_server") &&
+           lookUpExport(library, exports.engineFigures, "plat_engine_figures");
+}
+
+bool LibraryDriver::figures(autopilot::EngineFigures& out) {
+    m_exports.engineFigures(&out.nodes, &out.textures, &out.observers, &out.scenes);
+    return true;
 }
 
 LibraryDriver::LibraryDriver(const plat::window::AppCalls& calls, const Exports& exports, Snapshots& snapshots,

@@ -17,6 +17,8 @@ public:
         const char* (*shownSceneClass)() = nullptr;
         unsigned (*roomOfKind)(unsigned) = nullptr;
         void (*connectServer)(unsigned) = nullptr;
+        // The engine's live figures: nodes, textures, observers, scenes.
+        void (*engineFigures)(int*, int*, int*, int*) = nullptr;
     };
     // Looks the exports up; false (the first missing one on stderr) when one is missing.
     static bool load(void* library, Exports& exports);
@@ -35,6 +37,7 @@ public:
     unsigned roomOfKind(unsigned kind) override { return m_exports.roomOfKind(kind); }
     void connectServer(unsigned serverID) override { m_exports.connectServer(serverID); }
     void picture(const std::string& label) override;
+    bool figures(autopilot::EngineFigures& out) override;
 
 private:
     const plat::window::AppCalls& m_calls;

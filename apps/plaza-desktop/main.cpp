@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@
 #include "Snapshots.h"
 #include "WindowCalls.h"
 #include "autopilot/Road.h"
+#include "autopilot/Soak.h"
 #include "window/MainLoop.h"
 #include "window/Window.h"
 
@@ -46,12 +48,15 @@ struct Options {
     std::string snapshots;  // "" = none
     std::string language;
     bool autopilot = false;
+    int rounds = 0;  // > 0: the soak, the hall round that many times
     autopilot::RoadOptions road;
     HallAddress hall;
 };
 
-// Exit code of an autopilot road that did not get to its end.
+// Exit codes of an autopilot road that did not get to its end, and of a soak whose figures
+// grew.
 constexpr int kRoadFailed = 3;
+constexpr int kSoakGrew = 4;
 
 void usage() {
     std::printf(
@@ -71,6 +76,8 @@ void usage() {
         "  --message-port N          the message server's port on the logon host\n"
         "  --autopilot     walk the road of `make run` as a person would; exit 3 when a step fails\n"
         "  --kind N        the kind of room the autopilot enters (default 2000)\n"
+        "  --rounds N      the autopilot's soak: the hall round N times from the mode screen, failing\n"
+        "                  (exit 4) when the live nodes, textures, observers or scenes grow\n"
         "  --account A --password P   the account the autopilot logs on with (default demo01)\n"
         "  --help          this text\n");
 }
@@ -115,6 +122,9 @@ bool parse(int argc, char** argv, Options& options) {
             if (options.hall.messagePort < 1 || options.hall.messagePort > 65535) return false;
         } else if (arg == "--autopilot") {
             options.autopilot = true;
+        } else if (arg == "--rounds" && hasValue) {
+            options.rounds = std::atoi(argv[++i]);
+            if (options.rounds < 1) return false;
         } else if (arg == "--kind" && hasValue) {
             options.road.kind = static_cast<unsigned>(std::atoi(argv[++i]));
         } else if (arg == "--account" && hasValue) {
@@ -126,6 +136,29 @@ bool parse(int argc, char** argv, Options& options) {
         }
     }
     return options.seconds >= 0 && options.fps > 0 && options.width > 0 && options.height > 0;
+}
+
+// The soak: logon, the hall round options.rounds times with the figures checked after each,
+// logout; finish ends the run (pictures, the application destroyed) before the verdict.
+int runSoak(const Options& options, autopilot::AutopilotDriver& driver, const std::function<void()>& finish) {
+    autopilot::RoadResult walked = autopilot::walk(autopilot::logonRoad(options.road), driver, stderr);
+    const autopilot::SoakResult soaked = walked.succeeded
+                                             ? autopilot::soak(autopilot::hallRound(options.road), options.rounds,
+                                                               driver, stderr)
+                                             : autopilot::SoakResult{};
+    if (soaked.succeeded) walked = autopilot::walk(autopilot::logoutRoad(options.road), driver, stderr);
+    finish();
+    if (!walked.succeeded) {
+        std::printf("plaza-desktop: the road failed at step \"%s\": %s\n", walked.failedTitle.c_str(),
+                    walked.reason.c_str());
+        return kRoadFailed;
+    }
+    if (!soaked.succeeded) {
+        std::printf("plaza-desktop: the soak failed in round %d: %s\n", soaked.failedRound, soaked.reason.c_str());
+        return soaked.reason.rfind("grew", 0) == 0 ? kSoakGrew : kRoadFailed;
+    }
+    std::printf("plaza-desktop: the soak of %d rounds succeeded\n", options.rounds);
+    return 0;
 }
 
 // The library's exports, looked up as the host's runtime does.
@@ -252,6 +285,10 @@ int main(int argc, char** argv) {
     if (options.autopilot) {
         LibraryDriver driver(windowCalls, autopilotExports, snapshots, options.fps);
         options.road.newAccount = autopilot::newAccountName(static_cast<unsigned long>(std::time(nullptr)));
+        if (options.rounds > 0) return runSoak(options, driver, [&] {
+            finishSnapshots();
+            library.destroy(nullptr, nullptr);
+        });
         const autopilot::RoadResult result = autopilot::walk(autopilot::mainRoad(options.road), driver, stderr);
         finishSnapshots();
         library.destroy(nullptr, nullptr);

@@ -555,7 +555,9 @@ TEST_F(RoomServerTest, APlayerWhoDoesNotPlayIsPlayedForAfterTheTurnTime) {
 }
 
 TEST_F(RoomServerTest, SecondPlayerTakesABotsChairAndLeavingFreesIt) {
-    CRoomServer& room = startRoom(kTrialLandlord);
+    CRoomServer& room = startRoom(kTrialLandlord, [](HallRoom&, CRoomServer::Options& options) {
+        options.room.turnTimeoutMs = 40;
+    });
     RoomClient first;
     ASSERT_TRUE(first.logonAndWait(room.port(), kDemo01));
     ASSERT_TRUE(first.send(MDM_GR_USER, SUB_GR_USER_QUEUE_REQ));
@@ -581,20 +583,18 @@ TEST_F(RoomServerTest, SecondPlayerTakesABotsChairAndLeavingFreesIt) {
     EXPECT_TRUE(first.waitStatus(kDemo02, US_SIT));
     EXPECT_EQ(3u, room.userCount());
 
-    // A round with both players; the second drops before playing: the round ends for the
-    // table with a table message, the chair is free and announced.
+    // A round with both players; the second drops before playing: the hand goes on with
+    // the second offline, played for, and at its end the chair is free and announced.
     ASSERT_TRUE(first.send(MDM_GF_FRAME, SUB_GF_USER_READY));
     ASSERT_TRUE(second.send(MDM_GF_FRAME, SUB_GF_USER_READY));
     ASSERT_GE(first.waitFor(MDM_GF_GAME, fightll::SUB_S_SEND_CARD), 0);
     ASSERT_GE(second.waitFor(MDM_GF_GAME, fightll::SUB_S_SEND_CARD), 0);
     secondClient.reset();  // the connection drops
+    EXPECT_TRUE(first.waitStatus(kDemo02, US_OFFLINE));
+    EXPECT_GE(first.waitFor(MDM_GF_GAME, fightll::SUB_S_GAME_END, 20000), 0);
     EXPECT_TRUE(first.waitStatus(kDemo02, US_NULL));
-    const int message = first.waitFor(MDM_GF_FRAME, SUB_GF_SYSTEM_MESSAGE);
-    ASSERT_GE(message, 0);
-    EXPECT_EQ(SMT_TABLE, +(recordOf<CMD_CM_SystemMessage>(first.read(message).body).wType));
-    EXPECT_FALSE(utf16Text(first.read(message).body, sizeof(CMD_CM_SystemMessage)).empty());
     EXPECT_TRUE(first.waitStatusCount(kDemo01, US_SIT, 2));
-    EXPECT_EQ(-1, first.waitFor(MDM_GF_GAME, fightll::SUB_S_GAME_END, 50));
+    EXPECT_EQ(-1, first.waitFor(MDM_GF_FRAME, SUB_GF_SYSTEM_MESSAGE, 50)) << "the hand ended normally";
     ASSERT_TRUE(devhalltest::pumpUntil([&] { return room.userCount() == 2; }));
 
     // The first player stands up: the table closes, its bot leaves the room.
@@ -827,3 +827,108 @@ TEST_F(RoomServerTest, MahjongHandsReachTheStoreInNormalRoomsOnly) {
 }
 
 }  // namespace
+
+// A player whose link drops during a hand keeps the chair: offline for the others, played
+// for by the game's turn time, and back in the hand (own record playing, the scene of the
+// running status) after logging on again; the hand's score reaches the store and the player
+// stays in the room afterwards.
+TEST_F(RoomServerTest, ADroppedPlayerLogsOnAgainIntoTheRunningHand) {
+    CRoomServer& room = startRoom(kNoviceLandlord, [](HallRoom&, CRoomServer::Options& options) {
+        options.room.turnTimeoutMs = 300;
+    });
+    const int64_t before = storedScore(kDemo01);
+    auto first = std::make_unique<RoomClient>();
+    ASSERT_TRUE(first->logonAndWait(room.port(), kDemo01));
+    ASSERT_TRUE(first->send(MDM_GR_USER, SUB_GR_USER_QUEUE_REQ));
+    ASSERT_TRUE(first->send(MDM_GF_FRAME, SUB_GF_USER_READY));
+    ASSERT_GE(first->waitFor(MDM_GF_GAME, fightll::SUB_S_SEND_CARD), 0);
+    first.reset();  // the link drops
+    ASSERT_TRUE(devhalltest::pumpUntil([&] { return room.connectionCount() == 0; }));
+    EXPECT_EQ(3u, room.userCount()) << "the dropped player keeps the chair beside the bots";
+
+    RoomClient again;
+    ASSERT_TRUE(again.logonAndWait(room.port(), kDemo01));
+    EXPECT_EQ(0u, again.all(MDM_GR_LOGON, SUB_GR_LOGON_FAILURE).size());
+    const ClientSink::Read* own = again.waitRead(MDM_GR_USER, SUB_GR_USER_ENTER, [](const Bytes& body) {
+        return recordOf<tagUserInfoHead>(body).dwUserID == kDemo01;
+    });
+    ASSERT_NE(nullptr, own);
+    const auto mine = recordOf<tagUserInfoHead>(own->body);
+    EXPECT_EQ(US_PLAYING, +mine.cbUserStatus);
+    EXPECT_NE(INVALID_TABLE, +mine.wTableID);
+    // Bots and the player himself are announced once each; nobody is announced twice.
+    EXPECT_EQ(3u, again.all(MDM_GR_USER, SUB_GR_USER_ENTER).size());
+
+    ASSERT_TRUE(again.send(MDM_GF_FRAME, SUB_GF_GAME_OPTION, CMD_GF_GameOption{}));
+    const int status = again.waitFor(MDM_GF_FRAME, SUB_GF_GAME_STATUS);
+    ASSERT_GE(status, 0);
+    const uint8_t phase = recordOf<CMD_GF_GameStatus>(again.read(status).body).cbGameStatus;
+    EXPECT_TRUE(phase == fightll::GS_CALLING || phase == fightll::GS_DOUBLING || phase == fightll::GS_PLAYING)
+        << "status " << +phase;
+    EXPECT_GE(again.waitFor(MDM_GF_FRAME, SUB_GF_GAME_SCENE), 0);
+
+    const int end = again.waitFor(MDM_GF_GAME, fightll::SUB_S_GAME_END, 30000);
+    ASSERT_GE(end, 0);
+    const int32_t change = recordOf<fightll::CMD_S_GameEnd>(again.read(end).body).lGameScore[mine.wChairID];
+    ASSERT_TRUE(devhalltest::pumpUntil([&] { return storedScore(kDemo01) == before + change; }));
+    EXPECT_TRUE(again.waitStatus(kDemo01, US_SIT)) << "back online, the player stays seated for the next hand";
+}
+
+// A dropped player who does not come back is played for to the end of the hand, pays or
+// gets its score, and then leaves the room (the table closes and its bots go).
+TEST_F(RoomServerTest, ADroppedPlayerWhoStaysAwayIsSettledAndLeavesAtTheHandsEnd) {
+    CRoomServer& room = startRoom(kNoviceLandlord, [](HallRoom&, CRoomServer::Options& options) {
+        options.room.turnTimeoutMs = 40;
+    });
+    const int64_t before = storedScore(kDemo01);
+    {
+        RoomClient client;
+        ASSERT_TRUE(client.logonAndWait(room.port(), kDemo01));
+        ASSERT_TRUE(client.send(MDM_GR_USER, SUB_GR_USER_QUEUE_REQ));
+        ASSERT_TRUE(client.send(MDM_GF_FRAME, SUB_GF_USER_READY));
+        ASSERT_GE(client.waitFor(MDM_GF_GAME, fightll::SUB_S_SEND_CARD), 0);
+    }
+    ASSERT_TRUE(devhalltest::pumpUntil([&] { return room.userCount() == 0; }, 20000));
+    EXPECT_NE(before, storedScore(kDemo01)) << "the hand was played out and settled";
+
+    // Logging on after the hand is a fresh entry.
+    RoomClient later;
+    ASSERT_TRUE(later.logonAndWait(room.port(), kDemo01));
+    const auto mine = recordOf<tagUserInfoHead>(later.read(6).body);
+    EXPECT_EQ(US_FREE, +mine.cbUserStatus);
+}
+
+// Visiting bots come and go while a player sits at a table: the room's online count moves
+// (what the room list shows), the visitors stay within their bound and never take a chair,
+// and the seated player keeps his seat.
+TEST_F(RoomServerTest, VisitorsComeAndGoWhileASeatedPlayerKeepsHisChair) {
+    CRoomServer& room = startRoom(kNoviceLandlord, [](HallRoom&, CRoomServer::Options& options) {
+        options.room.visitorIntervalMs = 3;
+        options.room.maxVisitors = 3;
+    });
+    RoomClient client;
+    ASSERT_TRUE(client.logonAndWait(room.port(), kRich01));
+    ASSERT_TRUE(client.send(MDM_GR_USER, SUB_GR_USER_QUEUE_REQ));
+    CMD_GR_UserStatus seated{};
+    ASSERT_TRUE(client.waitStatus(kRich01, US_SIT, &seated));
+
+    std::vector<uint32_t> counts;
+    bool withinBound = true;
+    ASSERT_TRUE(devhalltest::pumpUntil([&] {
+        const size_t visitors = room.visitorCount();
+        withinBound = withinBound && visitors <= 3;
+        const uint32_t online = m_context.online.get(kNoviceLandlord);
+        if (std::find(counts.begin(), counts.end(), online) == counts.end()) counts.push_back(online);
+        return counts.size() >= 3;
+    }));
+    EXPECT_TRUE(withinBound);
+    // The player and the table's two bots are always in the room besides the visitors.
+    EXPECT_GE(*std::min_element(counts.begin(), counts.end()), 3u);
+
+    for (const ClientSink::Read* read : client.all(MDM_GR_USER, SUB_GR_USER_STATUS)) {
+        const auto status = recordOf<CMD_GR_UserStatus>(read->body);
+        if (status.dwUserID == kRich01) {
+            EXPECT_EQ(seated.UserStatus.wTableID, +status.UserStatus.wTableID);
+        }
+    }
+}

@@ -271,9 +271,10 @@ TEST_F(RoomTableTest, APlayerJoiningAndLeavingTheTableIsReportedToTheKernel) {
     EXPECT_TRUE(item->IsService());
 }
 
-// A player of the round who goes ends it without scores: the others' game hears the table's
-// message and the leaver, and everyone is seated again.
-TEST_F(RoomTableTest, APlayerGoingMidRoundEndsItWithoutScores) {
+// A player of the round who stands up ends it without scores: the others' game hears the
+// table's message and the leaver, and everyone is seated again. (A dropped link does not:
+// the dropped player stays in the round, offline.)
+TEST_F(RoomTableTest, APlayerStandingUpMidRoundEndsItWithoutScores) {
     CGameServerItem* room = startRoom(kNiuNiuNovice);
     ASSERT_NE(room, nullptr);
     TestGameClient& game = scene.game;
@@ -293,7 +294,7 @@ TEST_F(RoomTableTest, APlayerGoingMidRoundEndsItWithoutScores) {
     ASSERT_TRUE(game.ready());
     ASSERT_TRUE(pumpUntil([&] { return game.has("deal:0") && demo02.has(MDM_GF_GAME, SUB_S_TEST_DEAL); })) << game.joined();
 
-    demo02.disconnect();
+    ASSERT_TRUE(demo02.send(MDM_GR_USER, SUB_GR_USER_STANDUP_REQ));
     ASSERT_TRUE(pumpUntil([&] {
         return game.has("leave:1002") && game.countPrefix("table:") == 1 && kernel->GetMeUserItem() &&
                kernel->GetMeUserItem()->GetUserStatus() == US_SIT;

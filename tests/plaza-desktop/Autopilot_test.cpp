@@ -4,16 +4,20 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "autopilot/MahjongRoad.h"
+#include "autopilot/Soak.h"
 #include "autopilot/Steps.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SurfaceTouches.h"
 #include "engine/services/KeypadDispatcher.h"
+#include "engine/services/NotificationCenter.h"
+#include "engine/services/TextureCache.h"
 #include "engine/services/TextInput.h"
 #include "engine/testing/Stage.h"
 #include "engine/ui/EditBox.h"
@@ -59,6 +63,13 @@ public:
     void picture(const std::string& label) override {
         pictures.push_back(label);
         EXPECT_TRUE(m_stage.snapshot(folder.file(label + ".png"))) << label;
+    }
+    bool figures(EngineFigures& out) override {
+        out.nodes = plat::Node::liveCount();
+        out.textures = static_cast<int>(plat::TextureCache::getInstance()->textureCount());
+        out.observers = plat::NotificationCenter::getInstance()->observerCount();
+        out.scenes = static_cast<int>(plat::Director::getInstance()->sceneStack().size());
+        return true;
     }
 
     std::vector<plat::Vec2> taps;
@@ -257,6 +268,65 @@ TEST_F(AutopilotTest, AMahjongHandTapsTheClaimThenDoubleTapsTheLastTileAndEndsAt
     clock->setVisible(false);
     again->setVisible(true);
     EXPECT_TRUE(pollFor(0.5));
+// The soak walks a round again and again and fails at the first round that leaves more behind
+// than the first one did; a round that cleans up after itself passes every time.
+TEST_F(AutopilotTest, TheSoakFailsAtTheFirstRoundThatLeavesSomethingBehind) {
+    struct Case {
+        const char* name;
+        std::function<void(int)> onTap;  // what the round's tap does, by round
+        int failedRound;
+        const char* grown;
+    };
+    struct Listener : plat::Node {
+        void heard(plat::Ref*) {}
+    };
+    auto* listener = plat::createNode<Listener>();
+    m_stage.running()->addChild(listener);  // made before the first round's figures
+    plat::Node* target = plat::Node::create();  // where the rounds leave their nodes
+    m_stage.running()->addChild(target);
+    const Case cases[] = {
+        {"clean", [target](int) {
+             plat::Node* shown = plat::Node::create();
+             target->addChild(shown);
+             shown->removeFromParent();
+         }, 0, ""},
+        {"a node left from round 3", [target](int round) {
+             if (round >= 3) target->addChild(plat::Node::create());
+         }, 3, "nodes"},
+        {"an observer left", [listener](int round) {
+             plat::NotificationCenter::getInstance()->addObserver(listener, plat::notifySel(&Listener::heard),
+                                                                  "soak-test-" + std::to_string(round));
+         }, 2, "observers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int round = 0;
+        const std::vector<Step> steps = {tap("tap ok", "name:panel > name:ok", 1), waitShown("wait", "name:panel", 1)};
+        std::vector<Step> counted = steps;
+        const auto tapStep = counted[0].poll;
+        counted[0].poll = [&, tapStep](AutopilotDriver& d) {
+            const Outcome outcome = tapStep(d);
+            if (outcome.progress == Progress::Done) c.onTap(++round);
+            return outcome;
+        };
+        std::FILE* log = std::fopen("/dev/null", "w");
+        const SoakResult result = soak(counted, 5, driver, log);
+        std::fclose(log);
+        EXPECT_EQ(c.failedRound == 0, result.succeeded) << result.reason;
+        EXPECT_EQ(c.failedRound, result.failedRound);
+        EXPECT_NE(std::string::npos, result.reason.find(c.grown)) << result.reason;
+        EXPECT_EQ(static_cast<size_t>(c.failedRound == 0 ? 5 : c.failedRound), result.figures.size());
+        plat::NotificationCenter::getInstance()->removeAllObservers(listener);
+        target->removeAllChildren();
+    }
+}
+
+TEST(SoakGrowth, NamesTheFirstFigureAboveTheFirstRound) {
+    const EngineFigures first{100, 5, 10, 1};
+    EXPECT_EQ("", growth(first, first));
+    EXPECT_EQ("", growth(first, EngineFigures{90, 5, 10, 1})) << "fewer is no growth";
+    EXPECT_EQ("nodes 101 > 100", growth(first, EngineFigures{101, 5, 10, 1}));
+    EXPECT_EQ("scenes 2 > 1", growth(first, EngineFigures{101, 6, 10, 2})) << "the stack first";
 }
 
 TEST(NodeQueries, MalformedQueriesFindNothing) {

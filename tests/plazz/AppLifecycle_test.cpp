@@ -141,6 +141,7 @@ TEST_F(ShellTest, DestructionPurgesInItsOrder) {
         "static data purged",
         "string table purged",
         "parameters purged",
+        "announcement bar released",
         "sound manager purged",
     };
     EXPECT_EQ(steps, expected);

@@ -6,14 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "apps/devhall/hall/HallContext.h"
-#include "apps/devhall/logon/LogonServer.h"
 #include "game_base/StringData.h"
 #include "plaza_services/GlobalUserInfo.h"
 #include "plazz/Loading2Layer.h"
 #include "plazz/LogonAccountStore.h"
 #include "plazz/UIRegister.h"
 #include "LogonStage.h"
+#include "tests/support/LogonHall.h"
 #include "util/UserDefault.h"
 
 namespace {
@@ -22,22 +21,12 @@ class LogonScreenTest : public LogonStage {
 protected:
     void SetUp() override {
         UILogon::resetWaitCountForTest();
-        m_context.options.configPath = PLAZA_DEVHALL_CONFIG;
-        m_context.options.databasePath = ":memory:";
-        m_context.options.fastPasswordHash = true;
-        std::string error;
-        ASSERT_TRUE(m_context.prepare(error)) << error;
-        devhall::CLogonServer::Options logon;
-        logon.host = "127.0.0.1";
-        logon.port = 0;
-        m_logonServer = std::make_unique<devhall::CLogonServer>(m_context, logon);
-        ASSERT_TRUE(m_logonServer->start(error)) << error;
-        boot({"", "", "", ""}, m_logonServer->port());  // the defaults name the hall's logon server
+        ASSERT_TRUE(m_hall.start());
+        boot({"", "", "", ""}, m_hall.port());  // the defaults name the hall's logon server
     }
     void TearDown() override {
         LogonStage::TearDown();
-        if (m_logonServer) m_logonServer->stop();
-        m_context.store.close();
+        m_hall.stop();
     }
     void logOn(const std::string& account, const std::string& password) {
         box(UILogon::kAccountBoxName)->setText("");
@@ -47,8 +36,7 @@ protected:
         stage().tapNode(node(UILogon::kLogonButtonName));
     }
 
-    devhall::HallContext m_context;
-    std::unique_ptr<devhall::CLogonServer> m_logonServer;
+    testsupport::LogonHall m_hall;
 };
 
 TEST_F(LogonScreenTest, TheDemoAccountTypedIntoThePanelReachesTheModeScreen) {

@@ -21,6 +21,7 @@
 #include "plaza_services/GlobalUserInfo.h"
 #include "plaza_services/ParameterGlobal.h"
 #include "plaza_services/ServerListData.h"
+#include "plazz/AnnouncementNode.h"
 #include "plazz/Dialog.h"
 #include "plazz/MTData.h"
 #include "plazz/MTNotification.h"
@@ -63,6 +64,7 @@ public:
         // The scenes go first: a server scene gives its reference back itself.
         plat::Director::getInstance()->replaceScene(plat::Scene::create());
         m_stage->frame();
+        AnnouncementNode::release();  // the room list took the bar over
         destroyRoomSingletons();
         plat::Director::getInstance()->getScheduler()->unscheduleAllForTarget(MTNotification::shared());
         MTNotification::purge();

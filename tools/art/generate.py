@@ -68,8 +68,9 @@ def draw_sheet(plist_path, texture_name, frames):
         raise ValueError("%s names %s twice" % (plist_path, sorted(duplicates)))
     placed, size = pack(frames)
     texture = Image.new("RGBA", size, (0, 0, 0, 0))
-    for (name, frame_size, look, caption, state), x, y in placed:
+    for (name, frame_size, look, caption, state, fields), x, y in placed:
         picture = looks.draw(look, frame_size, caption, state, name, frame_index(name))
+        looks.form_fields(picture, fields)
         texture.alpha_composite(picture, (x, y))
     plist = containers.frame_plist([(f[0], x, y, f[1][0], f[1][1]) for f, x, y in placed], texture_name, size)
     texture_path = os.path.join(os.path.dirname(plist_path), texture_name)
@@ -101,15 +102,18 @@ def draw_job(job):
     return out
 
 
-def background(size, caption):
-    """A picture read by file: a diagonal-feeling gradient and the screen's name."""
+def background(size, caption, hue_key, fields=()):
+    """A picture read by file: a diagonal-feeling gradient and the screen's name (none where the
+    screen puts a title of its own there), and the form fields of the entry; the hue follows
+    hue_key."""
     w, h = size
-    hue = looks.hue_of(caption)
+    hue = looks.hue_of(hue_key)
     image = looks.vertical_gradient(size, looks.rgb(hue, 0.55, 0.55), looks.rgb(hue + 0.08, 0.7, 0.18)).convert("RGB")
     d = ImageDraw.Draw(image)
     for i in range(0, w + h, 60):
         d.line([(i, 0), (i - h, h)], fill=looks.rgb(hue, 0.5, 0.42), width=2)
     looks.caption(d, (w * 0.25, h * 0.04, w * 0.75, h * 0.16), caption, fill=(255, 255, 255))
+    looks.form_fields(image, fields)
     return image
 
 
@@ -181,7 +185,9 @@ def run_jobs(jobs, workers):
 def jobs_of(manifest, previews):
     jobs = [("sheet", (plist, spec["texture"], manifest_io.sheet_frames(manifest, plist)), previews)
             for plist, spec in sorted(manifest["sheets"].items())]
-    jobs += [("background", (item["file"], tuple(item["size"]), item["caption"]), False) for item in manifest["images"]]
+    jobs += [("background", (item["file"], tuple(item["size"]), item["caption"], item.get("hue_of", item["caption"]),
+                               manifest_io.fields_of(item)), False)
+             for item in manifest["images"]]
     jobs += [("cards", (item["file"], tuple(item["cell"])), False) for item in manifest["card_sheets"]]
     jobs += [("tiles", (item["file"], tuple(item["cell"])), False) for item in manifest["tile_sheets"]]
     jobs += [("glyphs", (item["file"], tuple(item["glyph"]), item["first"], item["count"], item["colour"],

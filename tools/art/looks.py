@@ -152,6 +152,43 @@ def panel(size, text, state, key, centred=False, light=False):
     return image
 
 
+def room_card(size, text, state, key):
+    """A room card of the room list: the room's class in the top band and the words that go
+    with the three numbers the screen writes on it (its minimum enter score ends left of
+    "入场", its cell score follows "底注", its online count follows "在线")."""
+    image = panel(size, text, "s" if state == "p" else state, key)
+    d = ImageDraw.Draw(image)
+    w, h = size
+    f = font(h * 0.055)
+    for word, x, y, anchor in (("入场", 0.617, 0.466, "lm"), ("底注", 0.472, 0.595, "rm"), ("在线", 0.517, 0.78, "rm")):
+        d.text((w * x, h * y), word, font=f, fill=(235, 235, 225), anchor=anchor, stroke_width=1, stroke_fill=(0, 0, 0))
+    return image
+
+
+def form_fields(image, fields):
+    """Draws on a panel, in place, what tells a player its parts: each field is a sunken box
+    ("box": centre x, centre y, width, height) or a text ("label", "at": x, y, "align": "left"
+    starts the text at x, "right" ends it there). Points count from the bottom-left corner, as
+    the screens place their children."""
+    d = ImageDraw.Draw(image)
+    h = image.size[1]
+    for field in fields:
+        field = dict(field)
+        if "box" in field:
+            cx, cy, bw, bh = field["box"]
+            top = h - cy - bh / 2
+            d.rounded_rectangle((cx - bw / 2, top, cx + bw / 2, top + bh), radius=8, fill=(20, 20, 30, 230),
+                                outline=(200, 200, 210), width=2)
+        if "label" in field:
+            x, y = field["at"]
+            text = field["label"]
+            face = font(30)
+            left, top, right, bottom = face.getbbox(text)
+            start = x if field.get("align", "left") == "left" else x - (right - left)
+            d.text((start - left, h - y - (bottom - top) / 2 - top), text, font=face, fill=(255, 240, 200),
+                   stroke_width=2, stroke_fill=(0, 0, 0))
+
+
 def shade_frame(size, key):
     """Masks and shades: translucent black (white for a "white" name), fading for left/right."""
     w, h = size
@@ -370,6 +407,7 @@ DRAWERS = {
     "lightpanel": lambda s, t, st, k, i: panel(s, t, st, k, light=True),
     "selected": lambda s, t, st, k, i: panel(s, t, "s", k, centred=True),
     "title": lambda s, t, st, k, i: panel(s, t, st, k, centred=True),
+    "roomcard": lambda s, t, st, k, i: room_card(s, t, st, k),
     "shade": lambda s, t, st, k, i: shade_frame(s, k),
     "text": lambda s, t, st, k, i: text_label(s, t, k),
     "chip": lambda s, t, st, k, i: chip(s, t, st, k),

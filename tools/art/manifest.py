@@ -26,14 +26,24 @@ def _caption(entry, args, words):
     return template.format(*shown)
 
 
+def _fields(entry):
+    """The form fields drawn on a panel (see looks.form_fields), as a hashable tuple."""
+    return tuple(tuple(sorted((k, tuple(v) if isinstance(v, list) else v) for k, v in field.items()))
+                 for field in entry.get("fields", []))
+
+
+fields_of = _fields  # for the images read by file too
+
+
 def frames_of(entry, words):
-    """(name, (w, h), look, caption, state) for every frame an entry names."""
+    """(name, (w, h), look, caption, state, fields) for every frame an entry names."""
     size = tuple(entry["size"])
     look = entry.get("look", "button")
+    fields = _fields(entry)
     if "button" in entry:
         states = entry.get("states", "np")
         first = entry.get("first", 1)
-        return [(entry["button"] % (first + i), size, look, entry.get("caption", ""), state)
+        return [(entry["button"] % (first + i), size, look, entry.get("caption", ""), state, fields)
                 for i, state in enumerate(states)]
     if "pattern" in entry:
         out = []
@@ -42,10 +52,10 @@ def frames_of(entry, words):
             state = entry.get("state", "n")
             if state_arg is not None:
                 state = entry.get("states", "npd")[args[state_arg] - 1]
-            out.append((entry["pattern"] % args, size, look, _caption(entry, args, words), state))
+            out.append((entry["pattern"] % args, size, look, _caption(entry, args, words), state, fields))
         return out
     names = entry["names"] if "names" in entry else [entry["name"]]
-    return [(name, size, look, entry.get("caption", ""), entry.get("state", "n")) for name in names]
+    return [(name, size, look, entry.get("caption", ""), entry.get("state", "n"), fields) for name in names]
 
 
 def sheet_frames(manifest, sheet):

@@ -45,6 +45,7 @@ ParseOutcome parseHallOptions(int argc, const char* const* argv, HallOptions& op
             {"--keep-alive", &options.keepAliveSeconds, 1, 3600},
             {"--idle-timeout", &options.idleSeconds, 1, 86400},
             {"--password-workers", &options.passwordWorkers, 1, 64},
+            {"--visitor-interval", &options.visitorIntervalMs, 0, 600000},
         };
         const char* const texts[] = {"--bind", "--database", "--config"};
         bool known = false;
@@ -104,6 +105,8 @@ std::string hallUsage(const char* program) {
            "                         does not acknowledge data for S seconds is closed (default 30)\n"
            "  --idle-timeout S       logon connections silent for S seconds are closed (default 30)\n"
            "  --password-workers N   threads that check passwords, for every server (default 2)\n"
+           "  --visitor-interval MS  every MS milliseconds a visiting bot comes into or leaves each room,\n"
+           "                         so the online counts change (default 3000; 0 = no visitors)\n"
            "  --fast-password-hash   hash passwords with libsodium's lowest limits instead of the\n"
            "                         interactive ones; for tests only, never for real accounts\n"
            "  --help                 this text\n";

@@ -36,6 +36,7 @@ struct HallOptions {
         limits.keepAliveMs = keepAliveSeconds * 1000;
         return limits;
     }
+    int visitorIntervalMs = 3000;      // a visiting bot comes into or leaves each room this often (0: none)
     int passwordWorkers = 2;           // threads that run the slow password checks
     LogonThrottleSettings throttle;    // answers held back after failed checks (no option)
 };

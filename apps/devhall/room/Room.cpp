@@ -262,6 +262,9 @@ void CRoom::onClose(IConnection& connection) {
     if (!user) return;
     user->connection = nullptr;
     if (CRoomTable* seatTable = table(user->tableID)) {
+        // A player dropped in the middle of a round keeps the chair until its end, so that
+        // logging on again brings the player back into it.
+        if (seatTable->holdForReturn(*user)) return;
         seatTable->unseat(*user, US_NULL);
         leaveRoom(userID, false);
     } else {
@@ -331,7 +334,10 @@ void CRoom::finishLogon(int connectionID, StoreResult result, const StoreUser& s
     };
     if (m_bClosing) return refuse(1, roomtext::kRoomClosing);
     if (result != StoreResult::Ok) return refuse(2, roomtext::kBadCredentials);
-    if (findUser(stored.userID)) return refuse(3, roomtext::kAlreadyInRoom);
+    if (RoomUser* held = findUser(stored.userID)) {
+        if (held->bot || held->connection || held->status != US_OFFLINE) return refuse(3, roomtext::kAlreadyInRoom);
+        return resumeUser(session, *held);
+    }
     if (!isTrial() && stored.score < static_cast<int64_t>(m_room.record.dwMinEnterScore)) {
         char text[160];
         std::snprintf(text, sizeof text, roomtext::kNotEnoughScore,
@@ -350,6 +356,17 @@ void CRoom::finishLogon(int connectionID, StoreResult result, const StoreUser& s
     session.userID = user->userID;
     RoomUser& me = *user;
 
+    sendLogonHead(connection, me);
+    // The others hear of the player, who then joins the room's users.
+    const std::vector<uint8_t> mine = userEnterBody(me);
+    broadcast(MDM_GR_USER, SUB_GR_USER_ENTER, mine.data(), static_cast<int>(mine.size()));
+    m_users.push_back(std::move(user));
+    reportOnline();
+    sendLogonTail(connection);
+    plat::log("CRoom: user %u logged on to room %u", me.userID, static_cast<unsigned>(m_room.record.wServerID));
+}
+
+void CRoom::sendLogonHead(IConnection& connection, const RoomUser& me) {
     connection.markLoggedOn();
     connection.send(MDM_GR_LOGON, SUB_GR_LOGON_SUCCESS);
     connection.send(MDM_GR_CONFIG, SUB_GR_CONFIG_COLUMN);
@@ -364,22 +381,33 @@ void CRoom::finishLogon(int connectionID, StoreResult result, const StoreUser& s
     connection.send(MDM_GR_CONFIG, SUB_GR_CONFIG_USER_RIGHT, &right, sizeof right);
     connection.send(MDM_GR_CONFIG, SUB_GR_CONFIG_FINISH);
 
-    // The player's own record first, then everyone already in the room; then the player is
-    // announced to the others.
+    // The player's own record first, then everyone else in the room.
     const std::vector<uint8_t> mine = userEnterBody(me);
     connection.send(MDM_GR_USER, SUB_GR_USER_ENTER, mine.data(), static_cast<int>(mine.size()));
     for (const auto& other : m_users) {
+        if (other.get() == &me) continue;
         const std::vector<uint8_t> record = userEnterBody(*other);
         connection.send(MDM_GR_USER, SUB_GR_USER_ENTER, record.data(), static_cast<int>(record.size()));
     }
-    broadcast(MDM_GR_USER, SUB_GR_USER_ENTER, mine.data(), static_cast<int>(mine.size()));
-    m_users.push_back(std::move(user));
-    reportOnline();
+}
 
+void CRoom::sendLogonTail(IConnection& connection) {
     const std::vector<uint8_t> tables = tableInfoBody();
     connection.send(MDM_GR_STATUS, SUB_GR_TABLE_INFO, tables.data(), static_cast<int>(tables.size()));
     connection.send(MDM_GR_LOGON, SUB_GR_LOGON_FINISH);
-    plat::log("CRoom: user %u logged on to room %u", me.userID, static_cast<unsigned>(m_room.record.wServerID));
+}
+
+void CRoom::resumeUser(Session& session, RoomUser& held) {
+    CRoomTable* seatTable = table(held.tableID);
+    if (!seatTable) return;  // an offline user always holds a chair
+    IConnection& connection = *session.connection;
+    held.connection = &connection;
+    session.userID = held.userID;
+    held.status = US_PLAYING;  // the own record tells the client it is back in the round
+    sendLogonHead(connection, held);
+    broadcastStatus(held);
+    sendLogonTail(connection);
+    plat::log("CRoom: user %u is back at table %u", held.userID, static_cast<unsigned>(held.tableID));
 }
 
 void CRoom::sendRequestFailure(const RoomUser& user, const char* text) {
@@ -512,6 +540,46 @@ void CRoom::closeRoom() {
 void CRoom::reopen() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bClosing = false;
+}
+
+// --- visitors ---------------------------------------------------------------------------------------
+
+void CRoom::startVisitors() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_settings.visitorIntervalMs <= 0 || m_settings.maxVisitors <= 0) return;
+    if (m_nVisitTask) m_scheduler.cancel(m_nVisitTask);
+    scheduleVisit();
+}
+
+size_t CRoom::visitorCount() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_visitors.size();
+}
+
+void CRoom::scheduleVisit() {
+    m_nVisitTask = m_scheduler.schedule(m_settings.visitorIntervalMs, [this, token = m_guard.token()] {
+        CallbackGuard::run(token, [this] {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            visitStep();
+        });
+    });
+}
+
+void CRoom::visitStep() {
+    m_nVisitTask = 0;
+    if (m_bClosing) return;  // a reopened room starts them again
+    const size_t max = static_cast<size_t>(m_settings.maxVisitors);
+    const bool comes = m_visitors.empty() || (m_visitors.size() < max && random(2) == 0);
+    if (comes) {
+        m_visitors.push_back(enterBot().userID);
+    } else {
+        const size_t which = random(static_cast<uint32_t>(m_visitors.size()));
+        const uint32_t userID = m_visitors[which];
+        m_visitors.erase(m_visitors.begin() + static_cast<std::ptrdiff_t>(which));
+        const RoomUser* visitor = findUser(userID);
+        if (visitor && visitor->tableID == INVALID_TABLE) leaveRoom(userID);
+    }
+    scheduleVisit();
 }
 
 }  // namespace devhall

@@ -9,7 +9,9 @@
 // the player (CRoomTable); every change of a user's seat, status or score goes to every
 // logged-on player of the room. A malformed or unknown command is refused (onCommand false:
 // that connection is closed); a connection that goes frees its user's chair and the user
-// leaves the room for everyone.
+// leaves the room for everyone, except in the middle of a round: then the user stays,
+// offline, in the chair until the round ends (the game moves for the user when the turn
+// time runs out), and logging on again in that time resumes the seat.
 //
 // Threads: onOpen, onCommand and onClose come from the packet server's network thread, the
 // timers from the scheduler's thread, the logon answers from the password workers; each
@@ -59,6 +61,11 @@ struct RoomSettings {
     int logonTimeoutMs = 10000;  // a connection that has not logged on by then is closed
     int turnTimeoutMs = 20000;   // a game moves for a player who has not moved by then
     uint32_t seed = 0;           // random generator seed; 0: from the system
+    // Visitors: every visitorIntervalMs a free bot comes into the room or one of them leaves,
+    // so that the room's online count changes as in a busy hall (0: no visitors). They never
+    // sit down, and the tables never take them.
+    int visitorIntervalMs = 0;
+    int maxVisitors = 6;
 };
 
 class CRoom {
@@ -79,6 +86,10 @@ public:
     void closeRoom();
     // Opens it again (after closeRoom, for a restart of the server). Takes the lock.
     void reopen();
+    // Starts the visitors' comings and goings on the scheduler, when the settings ask for
+    // them (the scheduler must run). Takes the lock.
+    void startVisitors();
+    size_t visitorCount();
 
     // Users in the room (players and bots) and logged-on players. Take the lock.
     size_t userCount();
@@ -121,6 +132,13 @@ private:
     // The checker's answer (on its worker): logs the player on or refuses (and closes).
     void finishLogon(int connectionID, StoreResult result, const StoreUser& stored);
     bool sendLogonFailure(IConnection& connection, int code, const std::string& text);
+    // The logon answer up to the users (success, configuration, own record, the others),
+    // and its end (table states, finish).
+    void sendLogonHead(IConnection& connection, const RoomUser& me);
+    void sendLogonTail(IConnection& connection);
+    // A player dropped during a round logs on again: the held record takes the connection
+    // and is playing again; the client asks for the scene with the game option.
+    void resumeUser(Session& session, RoomUser& held);
     void sendRequestFailure(const RoomUser& user, const char* text);
     bool onUserCommand(RoomUser& user, int main, int sub, const uint8_t* body, int size);
     void seatAnywhere(RoomUser& user);
@@ -128,6 +146,9 @@ private:
     std::vector<uint8_t> userEnterBody(const RoomUser& user) const;
     std::vector<uint8_t> tableInfoBody() const;
     void reportOnline();
+    // One visitor comes or goes, then the next step is scheduled (lock held).
+    void visitStep();
+    void scheduleVisit();
 
     HallContext& m_context;
     const HallRoom m_room;
@@ -142,6 +163,8 @@ private:
     std::vector<std::unique_ptr<RoomUser>> m_users;    // in order of entry
     std::vector<std::unique_ptr<CRoomTable>> m_tables;
     uint32_t m_nBotSerial = 0;
+    std::vector<uint32_t> m_visitors;  // user ids of the visiting bots in the room
+    uint64_t m_nVisitTask = 0;
     CallbackGuard m_guard;  // last: retired first, before the state above goes
 };
 

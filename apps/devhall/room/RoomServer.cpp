@@ -46,6 +46,7 @@ bool CRoomServer::start(std::string& error) {
         return false;
     }
     m_context.online.set(m_wServerID, 0);
+    m_room.startVisitors();
     return true;
 }
 
@@ -68,6 +69,7 @@ void addRoomServers(CHallServerRegistry& registry, HallContext& context) {
         options.host = context.options.bindHost;
         options.port = room.record.wServerPort;
         static_cast<ConnectionLimits&>(options) = context.options.connectionLimits();
+        options.room.visitorIntervalMs = context.options.visitorIntervalMs;
         registry.add(std::make_unique<CRoomServer>(context, room, options));
     }
 }

@@ -42,6 +42,7 @@ public:
     int connectionCount() const { return m_server.connectionCount(); }
     size_t userCount() { return m_room.userCount(); }
     size_t playerCount() { return m_room.playerCount(); }
+    size_t visitorCount() { return m_room.visitorCount(); }
 
 private:
     HallContext& m_context;

@@ -13,6 +13,9 @@ namespace {
 
 constexpr int kMaxGameBody = 1008;  // what the client's kernel accepts
 
+// Playing, or offline in the chair: part of the running round.
+bool inRound(const RoomUser& user) { return user.status == US_PLAYING || user.status == US_OFFLINE; }
+
 }  // namespace
 
 CRoomTable::CRoomTable(CRoom& room, uint16_t tableID)
@@ -85,18 +88,24 @@ void CRoomTable::seat(RoomUser& user, uint16_t chair) {
 void CRoomTable::unseat(RoomUser& user, uint8_t newStatus) {
     if (user.tableID != m_wTableID || user.chairID >= m_chairs.size() || m_chairs[user.chairID] != user.userID) return;
     const uint16_t chair = user.chairID;
-    const bool inRound = m_bPlaying && user.status == US_PLAYING;
+    const bool leavesRound = m_bPlaying && inRound(user);
     m_chairs[chair] = 0;
     user.tableID = INVALID_TABLE;
     user.chairID = INVALID_CHAIR;
     setStatus(user, newStatus);
-    if (inRound && !user.bot) ++user.fleeCount;
-    m_game->onUserLeave(chair, inRound);
+    if (leavesRound && !user.bot) ++user.fleeCount;
+    m_game->onUserLeave(chair, leavesRound);
     if (playerCount() == 0) {
         closeTable();
     } else if (!m_bPlaying) {
         tryStart();  // the one who left may have been the last not ready
     }
+}
+
+bool CRoomTable::holdForReturn(RoomUser& user) {
+    if (!m_bPlaying || user.bot || user.status != US_PLAYING || user.tableID != m_wTableID) return false;
+    setStatus(user, US_OFFLINE);
+    return true;
 }
 
 void CRoomTable::releaseBot(uint16_t chair) {
@@ -231,7 +240,7 @@ void CRoomTable::concludeRound(const std::vector<int64_t>& changes) {
     if (!m_bPlaying) return;
     for (uint16_t chair = 0; chair < m_chairs.size(); ++chair) {
         RoomUser* user = userInChair(chair);
-        if (!user || user->status != US_PLAYING) continue;
+        if (!user || !inRound(*user)) continue;
         const int64_t change = chair < changes.size() ? changes[chair] : 0;
         if (change > 0) ++user->winCount;
         if (change < 0) ++user->lostCount;
@@ -268,11 +277,19 @@ void CRoomTable::endRound() {
     for (const auto& timer : m_timers) m_room.scheduler().cancel(timer.second);
     m_timers.clear();
     m_cbGameStatus = GAME_STATUS_FREE;
+    std::vector<uint32_t> gone;  // offline through the round's end: they leave now
     for (uint16_t chair = 0; chair < m_chairs.size(); ++chair) {
         RoomUser* user = userInChair(chair);
         if (user && user->status == US_PLAYING) setStatus(*user, US_SIT);
+        if (user && user->status == US_OFFLINE) gone.push_back(user->userID);
     }
     m_game->onRoundEnd();
+    for (uint32_t id : gone) {
+        RoomUser* user = m_room.findUser(id);
+        if (!user) continue;
+        unseat(*user, US_NULL);
+        m_room.leaveRoom(id, false);
+    }
     for (uint16_t chair = 0; chair < m_chairs.size(); ++chair) {
         RoomUser* user = userInChair(chair);
         if (user && user->bot && user->status == US_SIT) scheduleBotReady(*user);

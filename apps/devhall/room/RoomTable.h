@@ -45,6 +45,10 @@ public:
     // user leaves the room (the caller drops the record). Announced; the game hears
     // onUserLeave; the table closes when no player is left.
     void unseat(RoomUser& user, uint8_t newStatus);
+    // The player's connection went during a round the player takes part in: the user stays
+    // in the chair, offline (announced), until the round ends, when the user leaves the
+    // room. False (nothing changed) outside a round or for a bot.
+    bool holdForReturn(RoomUser& user);
     // The bot in the chair gives it up and leaves the room.
     void releaseBot(uint16_t chair);
 

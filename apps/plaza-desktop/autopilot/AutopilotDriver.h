@@ -13,6 +13,14 @@ struct SurfaceRect {
     float midY() const { return y + height / 2; }
 };
 
+// What the engine holds alive, for the soak's growth checks.
+struct EngineFigures {
+    int nodes = 0;      // nodes alive
+    int textures = 0;   // textures in the cache
+    int observers = 0;  // notification observers
+    int scenes = 0;     // scenes on the director's stack
+};
+
 class AutopilotDriver {
 public:
     virtual ~AutopilotDriver() = default;
@@ -42,6 +50,12 @@ public:
 
     // A picture of what is shown, named after the step.
     virtual void picture(const std::string& label) = 0;
+
+    // The engine's live figures; false when the client cannot tell them.
+    virtual bool figures(EngineFigures& out) {
+        (void)out;
+        return false;
+    }
 };
 
 }  // namespace autopilot

@@ -22,6 +22,11 @@ struct RoadOptions {
 // A fresh account name for this run ("auto" and digits of the given number).
 std::string newAccountName(unsigned long seed);
 
+// From the logon screen to the mode screen; from the mode screen round the hall and back to
+// it; from the mode screen out to the logon screen. The main road is the three in a row.
+std::vector<Step> logonRoad(const RoadOptions& options);
+std::vector<Step> hallRound(const RoadOptions& options);
+std::vector<Step> logoutRoad(const RoadOptions& options);
 std::vector<Step> mainRoad(const RoadOptions& options);
 
 }  // namespace autopilot

@@ -92,6 +92,18 @@ Step enterRoomOfKind(std::string title, unsigned kind, double limitSeconds) {
     return step;
 }
 
+Step tapRoomCard(std::string title, unsigned kind, double limitSeconds) {
+    Step step{std::move(title), limitSeconds, "the card of a room of kind " + std::to_string(kind), nullptr};
+    step.poll = [kind](AutopilotDriver& driver) {
+        const unsigned serverID = driver.roomOfKind(kind);
+        SurfaceRect rect;
+        if (serverID == 0 || !driver.find("name:room_card_" + std::to_string(serverID), rect)) return waiting();
+        driver.tap(rect.midX(), rect.midY());
+        return done();
+    };
+    return step;
+}
+
 Step withPicture(Step step) {
     step.picture = true;
     return step;

@@ -50,6 +50,9 @@ Step typeInto(std::string title, std::string query, std::string text, double lim
 Step pressBack(std::string title);
 // Waits for a room of the kind in the game list, then asks to enter it as the host does.
 Step enterRoomOfKind(std::string title, unsigned kind, double limitSeconds);
+// Waits for the room list's card of the first room of the kind in the game list
+// ("name:room_card_<serverID>"), then taps it.
+Step tapRoomCard(std::string title, unsigned kind, double limitSeconds);
 // The same step with a picture once it is done.
 Step withPicture(Step step);
 

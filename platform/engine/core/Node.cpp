@@ -1,6 +1,7 @@
 #include "engine/core/Node.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/base/Log.h"
@@ -35,9 +36,16 @@ private:
 
 Node* Node::create() { return createNode<Node>(); }
 
-Node::Node() = default;
+namespace {
+std::atomic<int> g_liveNodes{0};
+}  // namespace
+
+int Node::liveCount() { return g_liveNodes.load(std::memory_order_relaxed); }
+
+Node::Node() { g_liveNodes.fetch_add(1, std::memory_order_relaxed); }
 
 Node::~Node() {
+    g_liveNodes.fetch_sub(1, std::memory_order_relaxed);
     // Timers and actions retain their node, so normally none is left here; a node deleted
     // directly while it had some must not be reached by them afterwards.
     Director* director = Director::getInstance();

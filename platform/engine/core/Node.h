@@ -41,6 +41,8 @@ public:
     static constexpr int kInvalidTag = -1;
 
     static Node* create();
+    // Nodes alive in the process (every class derived from Node), for leak checks of long runs.
+    static int liveCount();
     Node();
     ~Node() override;
     virtual bool init();

@@ -46,6 +46,8 @@ public:
     int postNotification(const std::string& name, Ref* object = nullptr);
 
     int observerCount(const std::string& name) const;
+    // Every observer of every name.
+    int observerCount() const { return static_cast<int>(m_observers.size()); }
     bool isObserving(const Ref* target, const std::string& name) const;
     // The most recent posts (at most postLogLimit(); a long run drops its oldest half when full,
     // between two top-level posts).
