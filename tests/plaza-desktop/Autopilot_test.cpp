@@ -268,6 +268,8 @@ TEST_F(AutopilotTest, AMahjongHandTapsTheClaimThenDoubleTapsTheLastTileAndEndsAt
     clock->setVisible(false);
     again->setVisible(true);
     EXPECT_TRUE(pollFor(0.5));
+}
+
 // The soak walks a round again and again and fails at the first round that leaves more behind
 // than the first one did; a round that cleans up after itself passes every time.
 TEST_F(AutopilotTest, TheSoakFailsAtTheFirstRoundThatLeavesSomethingBehind) {

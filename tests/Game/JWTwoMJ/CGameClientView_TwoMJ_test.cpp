@@ -13,6 +13,8 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Sprite.h"
+#include "plaza_services/GameListRecords.h"
+#include "plaza_services/ServerListData.h"
 #include "tests/support/ProjectResources.h"
 
 using namespace twomjtest;
@@ -615,6 +617,34 @@ TEST_F(MJViewTest, ALocalClaimClockRunningOutStandsThePlayerUp) {
             return s.main == MDM_GR_USER && s.sub == SUB_GR_USER_STANDUP_REQ;
         });
         EXPECT_EQ(stoodUp, c.leaves);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MJViewTest, AMatchRoomShowsTheMatchButton) {
+    struct Case {
+        uint8_t roomClass;
+        bool button;
+    };
+    const Case cases[] = {{ROOM_CLASS_MATCH, true}, {0, false}, {ROOM_CLASS_TRIAL, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.roomClass));
+        tagGameServer record{};
+        record.wKindID = 2005;
+        record.wServerID = 77;
+        record.cbRoomClass = c.roomClass;
+        CServerListData::shared()->InsertGameServer(&record);
+        CParameterGlobal::shared()->SetCurrentServerID(77);
+        CGameClientView_TwoMJ* table = CGameClientView_TwoMJ::create();
+        stage().running()->addChild(table);
+        stage().frame();
+        plat::Node* match = stage().byName("mj_match", table);
+        EXPECT_EQ(match != nullptr && plat::test::Stage::isShown(match), c.button);
+        table->removeFromParent();
+        CServerListData::purge();
     }
 }
 
