@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "autopilot/MahjongRoad.h"
 #include "autopilot/Soak.h"
 #include "autopilot/Steps.h"
 #include "engine/core/Director.h"
@@ -211,6 +212,70 @@ TEST_F(AutopilotTest, TheBackKeyReachesTheScreensAsTheDevicesDoes) {
     EXPECT_TRUE(walkLogged({pressBack("leave")}).succeeded);
     plat::KeypadDispatcher::getInstance()->removeDelegate(&listener);
     EXPECT_EQ(listener.backs, 1);
+}
+
+// A Mahjong table as the road sees it: a pung button, four hand tiles, the local clock and the
+// again button, nodes of the names the table view gives them.
+TEST_F(AutopilotTest, AMahjongHandTapsTheClaimThenDoubleTapsTheLastTileAndEndsAtAgain) {
+    plat::Node* table = plat::Node::create();
+    panel->addChild(table);
+    plat::Menu* menu = plat::Menu::create();
+    menu->setPosition(plat::Vec2());
+    table->addChild(menu);
+    int pungs = 0;
+    auto* pung = plat::MenuItem::create([&pungs](plat::Ref*) { ++pungs; });
+    pung->setContentSize(plat::Size(100, 100));
+    pung->setName("mj_op_peng");
+    pung->setPosition(plat::Vec2(300, 0));
+    menu->addChild(pung);
+    auto* again = plat::MenuItem::create([](plat::Ref*) {});
+    again->setContentSize(plat::Size(150, 56));
+    again->setName("mj_continue");
+    again->setVisible(false);
+    menu->addChild(again);
+    plat::Node* clock = plat::Node::create();
+    clock->setContentSize(plat::Size(80, 30));
+    clock->setName("mj_clock_self");
+    clock->setVisible(false);
+    table->addChild(clock);
+    for (int i = 0; i < 4; ++i) {
+        plat::Node* tile = plat::Node::create();
+        tile->setContentSize(plat::Size(60, 86));
+        tile->setAnchorPoint(plat::Vec2(0.5f, 0.5f));
+        tile->setPosition(plat::Vec2(200 - 60.0f * i, -300));  // slot 0 at the right
+        tile->setName("mj_tile_" + std::to_string(i));
+        table->addChild(tile);
+    }
+    m_stage.frame();
+
+    Step step = playMahjongHand("play", 30);
+    auto pollFor = [&](double seconds) {
+        for (int frames = static_cast<int>(seconds * 30); frames > 0; --frames) {
+            m_stage.frame();
+            if (step.poll(driver).progress != Progress::Waiting) return true;
+        }
+        return false;
+    };
+    // A claim offered: tapped once.
+    EXPECT_FALSE(pollFor(0.5));
+    EXPECT_EQ(pungs, 1);
+    EXPECT_EQ(driver.pictures, std::vector<std::string>{"a claim offered"});
+    // The player's turn: the last tile of the hand, twice.
+    pung->setVisible(false);
+    clock->setVisible(true);
+    const size_t before = driver.taps.size();
+    EXPECT_FALSE(pollFor(2.5));
+    ASSERT_GE(driver.taps.size(), before + 2);
+    SurfaceRect last;
+    ASSERT_TRUE(driver.find("name:mj_tile_3", last));
+    for (size_t i = before; i < before + 2; ++i) {
+        EXPECT_FLOAT_EQ(driver.taps[i].x, last.midX());
+        EXPECT_FLOAT_EQ(driver.taps[i].y, last.midY());
+    }
+    // The settlement's again button ends the hand.
+    clock->setVisible(false);
+    again->setVisible(true);
+    EXPECT_TRUE(pollFor(0.5));
 }
 
 // The soak walks a round again and again and fails at the first round that leaves more behind

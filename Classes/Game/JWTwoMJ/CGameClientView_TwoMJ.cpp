@@ -10,6 +10,7 @@
 #include "Game/JWTwoMJ/CClientDlg_TwoMJ.h"
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
+#include "engine/ui/ControlButton.h"
 #include "engine/core/InstantActions.h"
 #include "engine/core/IntervalActions.h"
 #include "engine/services/AudioEngine.h"
@@ -33,6 +34,9 @@
 #include "plaza_services/GameListRecords.h"
 #include "plaza_services/ParameterGlobal.h"
 #include "plaza_services/ServerListData.h"
+#include "plazz/AnnouncementNode.h"
+#include "plazz/MatchInfoLayer.h"
+#include "plazz/MatchNode.h"
 #include "plazz/Popup.h"
 #include "room/CMD_GameServer.h"
 #include "room/ClientKernel.h"
@@ -130,6 +134,10 @@ void CGameClientView_TwoMJ::onEnter() {
     IBaseClientView::onEnter();
     // The view is built before the room switches to the game's frame: scale by the frame it shows in.
     setScaleSprite(m_pTable);
+    if (m_bMatchRoom && !m_pMatchButton) {
+        m_pMatchButton = pfShowMatchBtn(this, plat::controlSel(&CGameClientView_TwoMJ::showMatchInfo), design(920, 500), 10);
+        if (m_pMatchButton) m_pMatchButton->setName("mj_match");
+    }
     setKeypadEnabled(true);
     setTouchEnabled(false);
 }
@@ -185,7 +193,18 @@ void CGameClientView_TwoMJ::DrawItem() {
     const int serverID = CParameterGlobal::shared()->GetCurrentServerID();
     if (CGameServerItem* server = CServerListData::shared()->SearchGameServer(static_cast<uint16_t>(serverID))) {
         m_lMinScore = server->m_GameServer.dwMinEnterScore;
+        m_bMatchRoom = server->m_GameServer.cbRoomClass == ROOM_CLASS_MATCH;
     }
+    // The hall's scrolling announcements run on over the table (the bar is the hall's: made
+    // on the mode screen, taken over here).
+    if (AnnouncementNode* bar = AnnouncementNode::existing()) bar->resetAnnouncement(this, KIND_TWOMJ, 1000);
+}
+
+void CGameClientView_TwoMJ::showMatchInfo(plat::Ref* /*sender*/, unsigned /*event*/) {
+    MatchInfoLayer* info = MatchInfoLayer::create();
+    if (!info) return;
+    info->setRoomServerId(CParameterGlobal::shared()->GetCurrentServerID());
+    addChild(info, 1000);
 }
 
 void CGameClientView_TwoMJ::buildStatusFrames() {

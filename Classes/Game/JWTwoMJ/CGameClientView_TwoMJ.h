@@ -178,6 +178,8 @@ public:
     // The not-enough-gold box's answer: the player leaves.
     void noGoldCallback(plat::Node* node);
     void onColorChangeCallback() override;
+    // The match button of a match room: the room's ranking panel.
+    void showMatchInfo(plat::Ref* sender, unsigned event);
 
     plat::Menu* operatePanel() const { return m_pOperateMenu; }
     plat::Menu* tingHuQiMenu() const { return m_pTingHuQiMenu; }
@@ -247,6 +249,8 @@ private:
     int m_nSex[2] = {1, 1};
     int64_t m_lMyGold = 0;
     int64_t m_lMinScore = 0;
+    bool m_bMatchRoom = false;
+    plat::Node* m_pMatchButton = nullptr;  // a child, in a match room
     int m_nClockView = -1;
     int m_nClockSeconds = 0;
 };

@@ -13,6 +13,8 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Sprite.h"
+#include "plaza_services/GameListRecords.h"
+#include "plaza_services/ServerListData.h"
 #include "tests/support/ProjectResources.h"
 
 using namespace twomjtest;
@@ -586,6 +588,63 @@ TEST_F(MJViewTest, APungThatLeavesAReadyableHandOffersReady) {
         EXPECT_EQ(view->tingDiscards()[Logic().SwitchToCardIndex(0x09)], 0);  // the pung's tile stays
         ASSERT_NE(lastSent(), nullptr);
         EXPECT_EQ(lastSent()->body, (Bytes{8, 0x09}));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MJViewTest, ALocalClaimClockRunningOutStandsThePlayerUp) {
+    struct Case {
+        uint8_t clockType;
+        bool local;
+        bool leaves;
+    };
+    const Case cases[] = {{2, true, true}, {1, true, false}, {2, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.clockType) * 10 + c.local);
+        dlg->sent.clear();
+        twomj::CMD_S_TimeLimit turn{};
+        turn.cbClockType = c.clockType;
+        turn.wChairID = c.local ? kMe : kOther;
+        turn.lTimeMs = 2000;
+        message(twomj::SUB_S_TIME_LIMIT, turn);
+        EXPECT_TRUE(shown(c.local ? "mj_clock_self" : "mj_clock_player"));
+        stage().advance(2.1);
+        EXPECT_FALSE(view->isClockScheduled());
+        const bool stoodUp = std::any_of(dlg->sent.begin(), dlg->sent.end(), [](const SentCommand& s) {
+            return s.main == MDM_GR_USER && s.sub == SUB_GR_USER_STANDUP_REQ;
+        });
+        EXPECT_EQ(stoodUp, c.leaves);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MJViewTest, AMatchRoomShowsTheMatchButton) {
+    struct Case {
+        uint8_t roomClass;
+        bool button;
+    };
+    const Case cases[] = {{ROOM_CLASS_MATCH, true}, {0, false}, {ROOM_CLASS_TRIAL, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.roomClass));
+        tagGameServer record{};
+        record.wKindID = 2005;
+        record.wServerID = 77;
+        record.cbRoomClass = c.roomClass;
+        CServerListData::shared()->InsertGameServer(&record);
+        CParameterGlobal::shared()->SetCurrentServerID(77);
+        CGameClientView_TwoMJ* table = CGameClientView_TwoMJ::create();
+        stage().running()->addChild(table);
+        stage().frame();
+        plat::Node* match = stage().byName("mj_match", table);
+        EXPECT_EQ(match != nullptr && plat::test::Stage::isShown(match), c.button);
+        table->removeFromParent();
+        CServerListData::purge();
     }
 }
 
