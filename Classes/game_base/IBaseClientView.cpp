@@ -50,10 +50,14 @@ void IBaseClientView::closeCallback(plat::Node* node) {
 }
 
 void IBaseClientView::SendExitGame() {
+    // Ending the room's connection ends the kernel and with it the controller, which may take
+    // this view with it: held until the last line.
+    retain();
     if (IServerItem* room = IServerItem::get()) room->IntermitConnect(true);
     plat::NotificationCenter::getInstance()->postNotification(ROOM_COMPLETE);
     setVisible(false);
     CParameterGlobal::shared()->SetFrameSize(plat::Size(HALL_FRAME_WIDTH, HALL_FRAME_HEIGHT));
+    release();
 }
 
 void IBaseClientView::Restart() {

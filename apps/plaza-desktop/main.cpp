@@ -284,12 +284,8 @@ int main(int argc, char** argv) {
     }
 
     if (options.autopilot) {
+        // -1 when the kind is not in the game list: the road fails at the game's icon.
         options.road.gameKey = gameKeyOfKind(options.resources + "/gamekind.plist", options.road.kind);
-        if (options.road.gameKey < 0) {
-            std::fprintf(stderr, "plaza-desktop: kind %u is not in the game list of %s\n", options.road.kind,
-                         options.resources.c_str());
-            return kRoadFailed;
-        }
         LibraryDriver driver(windowCalls, autopilotExports, snapshots, options.fps);
         options.road.newAccount = autopilot::newAccountName(static_cast<unsigned long>(std::time(nullptr)));
         if (options.rounds > 0) return runSoak(options, driver, [&] {

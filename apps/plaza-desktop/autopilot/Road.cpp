@@ -102,7 +102,8 @@ std::vector<Step> hallRound(const RoadOptions& o) {
         tap("close the settings", node::kSettingClose, 5),
         waitGone("wait for the settings to close", node::kMusicSlider, 5),
         // The room list of the game, a room entered by its card, a seat, and back.
-        tap("scroll the carousel to game " + key, "name:mode_index_" + key, 10),
+        o.gameKey < 0 ? failing("find kind " + kind + " in the carousel", "kind " + kind + " is not in the game list")
+                      : tap("scroll the carousel to game " + key, "name:mode_index_" + key, 10),
         tap("tap the icon of game " + key, "name:mode_icon_" + key, 10),
         withPicture(waitScene("wait for the room list", "RoomScene", 20)),
         withPicture(tapRoomCard("tap the card of the room of kind " + kind, o.kind, 20)),

@@ -18,7 +18,7 @@ struct RoadOptions {
     // The kind of room to enter: 2000 Fight the Landlord; its key in the mode screen's
     // carousel (the game list of resources/gamekind.plist, from 0).
     unsigned kind = 2000;
-    int gameKey = 2;
+    int gameKey = 2;  // -1: not in the game list
     // What the bank steps move in and out, as typed (coins); the demo account's bank password.
     int bankAmount = 10;
     std::string bankPassword = "123456";

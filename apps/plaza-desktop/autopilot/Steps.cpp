@@ -157,6 +157,12 @@ Step expectAmount(std::string title, std::string query, std::shared_ptr<Amounts>
     return step;
 }
 
+Step failing(std::string title, std::string reason) {
+    Step step{std::move(title), 1, reason, nullptr};
+    step.poll = [reason](AutopilotDriver&) { return Outcome{Progress::Failed, reason}; };
+    return step;
+}
+
 Step withPicture(Step step) {
     step.picture = true;
     return step;
