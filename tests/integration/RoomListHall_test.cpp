@@ -1,7 +1,8 @@
 // The room list against the development hall: the logon server (score refresh), the message
 // server (online counts, which the room's visiting bots keep moving) and a room server of
-// Fight the Landlord. A tap on the room's card seats the player; back returns to the room
-// list and from there to the mode screen.
+// Niu Niu (a kind whose table has no client here, so the server scene stays the screen). A
+// tap on the room's card seats the player; back returns to the room list and from there to
+// the mode screen.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,7 +20,6 @@ namespace {
 
 using roomlist_test::RoomListStage;
 
-constexpr uint16_t kFightLLNovice = 8;  // kind 2000, cell 100, enter from 1000
 const char* const kPictures = "/tmp/roomlist-shots";
 
 class RoomListHallTest : public roominteg::RoomFixture {
@@ -38,10 +38,10 @@ protected:
         ASSERT_TRUE(messageServer->start(error)) << error;
 
         room = std::make_unique<RoomListStage>();
-        ASSERT_NE(startRoom(kFightLLNovice), nullptr);
+        ASSERT_NE(startRoom(roominteg::kNiuNiuNovice), nullptr);
         host->room().startVisitors();
         RoomListStage::pointAt(logonServer->port(), messageServer->port());
-        CParameterGlobal::shared()->SetCurrentGameKey(serverscene_test::gameKeyOf(KIND_FIGHT_LL));
+        CParameterGlobal::shared()->SetCurrentGameKey(serverscene_test::gameKeyOf(KIND_COWCOW));
     }
     void TearDown() override {
         room.reset();
@@ -52,7 +52,7 @@ protected:
     }
 
     std::string onlineOnCard() {
-        const std::vector<std::string> numbers = room->numbers(kFightLLNovice);
+        const std::vector<std::string> numbers = room->numbers(roominteg::kNiuNiuNovice);
         return numbers.size() == 3 ? numbers[2] : "";
     }
 
@@ -69,10 +69,10 @@ TEST_F(RoomListHallTest, TheHallsCountsMoveOnTheShownCardAndATapOnItSeatsThePlay
     ASSERT_TRUE(room->hall().pumpUntil([&] { return onlineOnCard() != first; }, 15000));
     room->stage().snapshot(std::string(kPictures) + "/roomlist_hall.png");
 
-    room->stage().tapNode(room->card(kFightLLNovice));
+    room->stage().tapNode(room->card(roominteg::kNiuNiuNovice));
     ASSERT_TRUE(room->hall().pumpUntil([&] { return room->stage().byName("seated") != nullptr; }));
     EXPECT_EQ(room->hall().runningClass(), "ServerScene");
-    EXPECT_EQ(CParameterGlobal::shared()->GetCurrentServerID(), kFightLLNovice);
+    EXPECT_EQ(CParameterGlobal::shared()->GetCurrentServerID(), roominteg::kNiuNiuNovice);
 
     plat::Sprite* back = room->stage().spriteWithFrame("btn_back1.png");
     ASSERT_NE(back, nullptr);
