@@ -339,6 +339,17 @@ TEST(SoakGrowth, NamesTheFirstFigureAboveTheFirstRound) {
     EXPECT_EQ("scenes 2 > 1", growth(first, EngineFigures{101, 6, 10, 2})) << "the stack first";
 }
 
+// The soak walks the same steps again and again: each walk taps and types afresh.
+TEST_F(AutopilotTest, AStepWalkedAgainTypesAgain) {
+    const std::vector<Step> road = {typeInto("type the account", "name:panel > name:account", "demo01", 1)};
+    ASSERT_TRUE(walkLogged(road).succeeded) << logged;
+    EXPECT_EQ("demo01", box->getText());
+    box->setText("");
+    ASSERT_TRUE(walkLogged(road).succeeded) << logged;
+    EXPECT_EQ("demo01", box->getText());
+    EXPECT_EQ(2u, driver.taps.size());
+}
+
 TEST(Amounts, TheNumberALabelShows) {
     const struct {
         const char* text;

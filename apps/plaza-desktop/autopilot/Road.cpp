@@ -70,11 +70,12 @@ std::vector<Step> hallRound(const RoadOptions& o) {
     const std::string amount = std::to_string(o.bankAmount);
     auto amounts = std::make_shared<Amounts>();
     std::vector<Step> road = {
-        // The user panel: its amounts, refreshed from the hall.
+        // The user panel: its amounts refreshed from the hall (a hand in the last round may have
+        // changed them), then read.
+        tap("refresh the user panel's amounts", node::kUserRefresh, 10),
+        pause("wait for the hall's amounts", 1.5),
         rememberAmount("read the score on the user panel", node::kUserScore, amounts, "score", 10),
         rememberAmount("read the bank score on the user panel", node::kUserInsure, amounts, "insure", 10),
-        tap("refresh the user panel's amounts", node::kUserRefresh, 5),
-        expectAmount("the refreshed score is the hall's", node::kUserScore, amounts, "score", 0, 10),
         // The bank: a deposit, then a withdrawal of the same amount; the user panel shows the
         // hall's answer after each.
         tap("open the bank", node::kModeBank, 10),

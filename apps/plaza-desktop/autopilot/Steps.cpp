@@ -15,6 +15,28 @@ constexpr int kClearingBackspaces = 40;
 Outcome waiting() { return {}; }
 Outcome done() { return {Progress::Done, ""}; }
 
+// Where a node to be touched stands, once it stands still: the same rectangle in two polls in a
+// row. A panel that is still sliding or growing in would take the touch somewhere else (touches
+// reach the screens at the next frame), so a person waits for it to settle too.
+class SteadyTarget {
+public:
+    bool find(AutopilotDriver& driver, const std::string& query, SurfaceRect& rect) {
+        if (!driver.find(query, rect)) {
+            m_seen = false;
+            return false;
+        }
+        const bool steady = m_seen && rect.x == m_last.x && rect.y == m_last.y && rect.width == m_last.width &&
+                            rect.height == m_last.height;
+        m_last = rect;
+        m_seen = !steady;  // the next walk of the same step starts afresh
+        return steady;
+    }
+
+private:
+    SurfaceRect m_last;
+    bool m_seen = false;
+};
+
 }  // namespace
 
 Step waitShown(std::string title, std::string query, double limitSeconds) {
@@ -44,10 +66,11 @@ Step waitScene(std::string title, std::string sceneClass, double limitSeconds) {
 }
 
 Step tap(std::string title, std::string query, double limitSeconds) {
-    Step step{std::move(title), limitSeconds, query + " to be shown for a tap", nullptr};
-    step.poll = [query](AutopilotDriver& driver) {
+    Step step{std::move(title), limitSeconds, query + " to be shown, standing still, for a tap", nullptr};
+    auto target = std::make_shared<SteadyTarget>();
+    step.poll = [query, target](AutopilotDriver& driver) {
         SurfaceRect rect;
-        if (!driver.find(query, rect)) return waiting();
+        if (!target->find(driver, query, rect)) return waiting();
         driver.tap(rect.midX(), rect.midY());
         return done();
     };
@@ -55,10 +78,11 @@ Step tap(std::string title, std::string query, double limitSeconds) {
 }
 
 Step tapAt(std::string title, std::string query, float fx, float fy, double limitSeconds) {
-    Step step{std::move(title), limitSeconds, query + " to be shown for a tap", nullptr};
-    step.poll = [query, fx, fy](AutopilotDriver& driver) {
+    Step step{std::move(title), limitSeconds, query + " to be shown, standing still, for a tap", nullptr};
+    auto target = std::make_shared<SteadyTarget>();
+    step.poll = [query, fx, fy, target](AutopilotDriver& driver) {
         SurfaceRect rect;
-        if (!driver.find(query, rect)) return waiting();
+        if (!target->find(driver, query, rect)) return waiting();
         driver.tap(rect.x + rect.width * fx, rect.y + rect.height * fy);
         return done();
     };
@@ -69,10 +93,11 @@ Step typeInto(std::string title, std::string query, std::string text, double lim
     Step step{std::move(title), limitSeconds, "the edit box " + query + " to be shown", nullptr};
     // Tapped in one frame, typed into in the next: the box takes the focus from the tap.
     auto tapped = std::make_shared<bool>(false);
-    step.poll = [query, text, tapped](AutopilotDriver& driver) {
+    auto target = std::make_shared<SteadyTarget>();
+    step.poll = [query, text, tapped, target](AutopilotDriver& driver) {
         if (!*tapped) {
             SurfaceRect rect;
-            if (!driver.find(query, rect)) return waiting();
+            if (!target->find(driver, query, rect)) return waiting();
             driver.tap(rect.midX(), rect.midY());
             *tapped = true;
             return waiting();
@@ -80,6 +105,7 @@ Step typeInto(std::string title, std::string query, std::string text, double lim
         for (int i = 0; i < kClearingBackspaces; ++i) driver.backspace();
         driver.type(text);
         driver.pressReturn();
+        *tapped = false;  // a road walked again (the soak) taps the box again
         return done();
     };
     return step;
@@ -153,6 +179,18 @@ Step expectAmount(std::string title, std::string query, std::shared_ptr<Amounts>
         double amount = 0;
         if (!driver.text(query, text) || !amountOf(text, amount)) return waiting();
         return std::fabs(amount - (remembered->second + delta)) < 0.005 ? done() : waiting();
+    };
+    return step;
+}
+
+Step pause(std::string title, double seconds) {
+    Step step{std::move(title), seconds + 5, "the time to pass", nullptr};
+    auto start = std::make_shared<double>(-1);
+    step.poll = [seconds, start](AutopilotDriver& driver) {
+        if (*start < 0) *start = driver.now();
+        if (driver.now() - *start < seconds) return waiting();
+        *start = -1;  // the same step walks again in the next round
+        return done();
     };
     return step;
 }

@@ -68,6 +68,8 @@ Step rememberAmount(std::string title, std::string query, std::shared_ptr<Amount
 // Done when the label shows the remembered amount plus delta (within half a cent).
 Step expectAmount(std::string title, std::string query, std::shared_ptr<Amounts> amounts, std::string key,
                   double delta, double limitSeconds);
+// Done after the seconds have passed (what a person waits for an answer that shows no sign).
+Step pause(std::string title, double seconds);
 // A step that fails at once with the reason (a road that cannot go on).
 Step failing(std::string title, std::string reason);
 // The same step with a picture once it is done.
