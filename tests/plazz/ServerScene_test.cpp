@@ -26,7 +26,8 @@ constexpr int kRefusedPort = 1;
 
 class ServerSceneTest : public ::testing::Test {
 protected:
-    void SetUp() override { room = hall.listRoom(kRoomID, KIND_FIGHT_LL, kRefusedPort); }
+    // A kind without a game client, so that the server scene stays on the screen.
+    void SetUp() override { room = hall.listRoom(kRoomID, KIND_COWCOW, kRefusedPort); }
 
     bool noted(const char* name) {
         const std::vector<std::string> notes = hall.stage().notes();
@@ -150,14 +151,14 @@ public:
 };
 int RecordingDlg::destroyed = 0;
 
-// The scene with a game client for Fight the Landlord.
+// The scene with a stand-in game client for the room's kind.
 class SceneWithClient : public ServerScene {
 public:
     RecordingDlg* made = nullptr;
 
 protected:
     IBaseClientDlg* createGameClient(uint16_t kind) override {
-        if (kind != KIND_FIGHT_LL) return nullptr;
+        if (kind != KIND_COWCOW) return nullptr;
         made = RecordingDlg::create();
         return made;
     }
