@@ -91,6 +91,8 @@ void MTNotificationImp::onModeCompleteLeft(plat::Ref*) {
 }
 
 void MTNotificationImp::onRoomComplete(plat::Ref*) {
+    // A game's table scene is pushed over its server scene: both leave for the room list.
+    while (director()->sceneStack().size() > 1) director()->popScene();
     director()->replaceScene(plat::TransitionSlideInR::create(kSceneTransitionSeconds, RoomScene::create()));
 }
 

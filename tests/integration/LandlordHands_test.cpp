@@ -76,14 +76,6 @@ protected:
     void TearDown() override {
         if (IClientKernel* kernel = IClientKernel::get()) kernel->SetClientKernelSink(nullptr);
         recorder.reset();
-        // The table's scene was pushed over the server scene: back to it, which the stage's
-        // ending then replaces.
-        if (hall) {
-            while (hall->stage().stack().size() > 1) {
-                plat::Director::getInstance()->popScene();
-                hall->stage().frame();
-            }
-        }
         hall.reset();
         RoomFixture::TearDown();
     }
@@ -121,6 +113,14 @@ TEST_F(LandlordHandsTest, EnteringTheRoomPutsTheTableOverTheHiddenServerScene) {
     ASSERT_EQ(stack.size(), 2u);
     EXPECT_EQ(stack[0], dlg->getParent());
     EXPECT_TRUE(IClientKernel::get()->GetIsPlaying());
+
+    // Leaving the game takes the table and the server scene away for the room list.
+    IClientKernel::get()->SetClientKernelSink(dlg);
+    recorder.reset();
+    dlg->view()->SendExitGame();
+    ASSERT_TRUE(hall->pumpUntil([this] { return hall->runningClass() == "RoomScene" && !hall->stage().inTransition(); }));
+    EXPECT_EQ(hall->stage().stack().size(), 1u);
+    EXPECT_EQ(IServerItem::get(), nullptr);
 }
 
 TEST_F(LandlordHandsTest, TwoWholeHandsEndWithTheStoresScoresAndTheWholeDeck) {

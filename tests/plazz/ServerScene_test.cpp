@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/ServerSceneStage.h"
+#include "Game/JWFightLL/CClientDlg_FightLL.h"
 #include "engine/services/SpriteFrameCache.h"
 #include "engine/ui/Sprite.h"
 #include "game_base/IBaseClientDlg.h"
@@ -125,13 +126,24 @@ TEST_F(ServerSceneTest, NoticesOfTheRoomShowTheirBoxesWithTheirButtons) {
 }
 
 TEST_F(ServerSceneTest, AKindWithoutAGameClientKeepsTheWaitingScreenAndTheHallFrame) {
-    ServerScene* scene = hall.enter(kRoomID);
+    constexpr uint16_t kNiuNiuRoomID = 17;  // a kind without a game client
+    hall.listRoom(kNiuNiuRoomID, KIND_COWCOW, kRefusedPort);
+    ServerScene* scene = hall.enter(kNiuNiuRoomID);
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(scene->CreateKernel());
     EXPECT_NE(IClientKernel::get(), nullptr);
     EXPECT_EQ(scene->clientDlg(), nullptr);
     EXPECT_TRUE(scene->isVisible());
     EXPECT_EQ(ServerSceneStage::designSize().width, 1440);
+}
+
+TEST_F(ServerSceneTest, FightTheLandlordGetsItsTableClientAndTheGameFrame) {
+    ServerScene* scene = hall.enter(kRoomID);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->CreateKernel());
+    EXPECT_NE(dynamic_cast<CClientDlg_FightLL*>(scene->clientDlg()), nullptr);
+    EXPECT_FALSE(scene->isVisible());
+    EXPECT_EQ(ServerSceneStage::designSize().width, 960);
 }
 
 // A controller that records what the kernel asks of it.

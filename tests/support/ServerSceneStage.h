@@ -60,8 +60,11 @@ public:
         m_stage->frame();
     }
     ~ServerSceneStage() {
-        // The scenes go first: a server scene gives its reference back itself.
-        plat::Director::getInstance()->replaceScene(plat::Scene::create());
+        // The scenes go first: a server scene gives its reference back itself (a game's scene
+        // pushed over it goes with it).
+        plat::Director* director = plat::Director::getInstance();
+        while (director->sceneStack().size() > 1) director->popScene();
+        director->replaceScene(plat::Scene::create());
         m_stage->frame();
         destroyRoomSingletons();
         plat::Director::getInstance()->getScheduler()->unscheduleAllForTarget(MTNotification::shared());

@@ -324,9 +324,8 @@ bool CClientDlg_FightLL::onGameStart(const void* data, int size) {
 void CClientDlg_FightLL::playBackgroundMusic() {
     plat::AudioEngine* audio = plat::AudioEngine::getInstance();
     if (!gGlobalUnits.m_bIsPlaySound || audio->isBackgroundMusicPlaying()) return;
-    char music[64];
-    std::snprintf(music, sizeof music, "sounds/landlord/bgm_%d.mp3", std::rand() % kBackgroundMusicCount);
-    const std::string path = music;
+    char path[64];
+    std::snprintf(path, sizeof path, "sounds/landlord/bgm_%d.mp3", std::rand() % kBackgroundMusicCount);
     pfPreloadAndPlayBackgroundMusic(path, true);
 }
 

@@ -35,11 +35,10 @@ TEST(ChairMapping, EachSeatSeesItselfAtTheBottomTheNextChairOnTheRight) {
         {0, 0, 0}, {0, 1, 2}, {0, 2, 1}, {1, 1, 0}, {1, 2, 2}, {1, 0, 1},
         {2, 2, 0}, {2, 0, 2}, {2, 1, 1}, {0, 3, -1}, {2, 0xFFFF, -1},
     };
-    CClientDlg_FightLL dlg;  // not initialised: only the chair arithmetic
     testsupport::RecordingKernel kernel;
     for (const Case& c : cases) {
         kernel.setMeChair(c.me);
-        // The arithmetic reads the kernel the controller was made with; here the process has none.
+        // The arithmetic reads the kernel the controller was made with (the process has none).
         CClientDlg_FightLL* made = CClientDlg_FightLL::create(&kernel);
         ASSERT_NE(made, nullptr);
         made->retain();
