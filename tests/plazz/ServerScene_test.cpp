@@ -27,8 +27,7 @@ constexpr int kRefusedPort = 1;
 
 class ServerSceneTest : public ::testing::Test {
 protected:
-    // A kind without a game client, so that the server scene stays on the screen.
-    void SetUp() override { room = hall.listRoom(kRoomID, KIND_COWCOW, kRefusedPort); }
+    void SetUp() override { room = hall.listRoom(kRoomID, KIND_FIGHT_LL, kRefusedPort); }
 
     bool noted(const char* name) {
         const std::vector<std::string> notes = hall.stage().notes();
@@ -163,14 +162,14 @@ public:
 };
 int RecordingDlg::destroyed = 0;
 
-// The scene with a stand-in game client for the room's kind.
+// The scene with a game client for Fight the Landlord.
 class SceneWithClient : public ServerScene {
 public:
     RecordingDlg* made = nullptr;
 
 protected:
     IBaseClientDlg* createGameClient(uint16_t kind) override {
-        if (kind != KIND_COWCOW) return nullptr;
+        if (kind != KIND_FIGHT_LL) return nullptr;
         made = RecordingDlg::create();
         return made;
     }
