@@ -140,9 +140,13 @@ TEST_P(ButtonGroups, ShowTheirButtonsEnabledAsThePhaseAllows) {
         const bool expectDisabled =
             std::find(c.disabledButtons.begin(), c.disabledButtons.end(), name) != c.disabledButtons.end();
         auto* item = static_cast<plat::MenuItem*>(stage().byName(name));
-        if (expectShown) EXPECT_EQ(item->isEnabled(), !expectDisabled) << c.what << ": " << name;
+        if (expectShown) {
+            EXPECT_EQ(item->isEnabled(), !expectDisabled) << c.what << ": " << name;
+        }
     }
-    if (!c.shownButtons.empty()) EXPECT_EQ(view->clock()->getPosition(), c.clock) << c.what;
+    if (!c.shownButtons.empty()) {
+        EXPECT_EQ(view->clock()->getPosition(), c.clock) << c.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
