@@ -13,9 +13,13 @@
 #include "engine/ui/LabelAtlas.h"
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/Sprite.h"
+#include "plaza_services/GameKinds.h"
+#include "plaza_services/ParameterGlobal.h"
+#include "plaza_services/ServerListData.h"
 #include "plazz/Dialog.h"
 #include "room/ClientUserItem.h"
 #include "tests/Game/JWFightLL/ClientDlgFightLLFixture.h"
+#include "tests/support/LoopbackRoom.h"
 
 namespace lltest {
 namespace {
@@ -141,6 +145,42 @@ TEST_F(TableTaps, TheResultPanelShowsEverySeatWithItsRoleAndSignedScore) {
     EXPECT_EQ(logic().m_nOwnScore, 5600);
     EXPECT_EQ(users[0].GetUserInfo()->lScore, 5600) << "the record holds the new score";
 }
+
+struct ContinueCase {
+    const char* what;
+    bool trial;
+    int32_t baseScore, trialValue, ownScore;
+    uint32_t roomMinimum;
+    bool goesOn;
+};
+
+class ContinueGold : public TableTaps, public ::testing::WithParamInterface<ContinueCase> {};
+
+TEST_P(ContinueGold, TheContinueGoesOnOnlyWithEnoughGold) {
+    const ContinueCase& c = GetParam();
+    testsupport::listLoopbackRoom(KIND_FIGHT_LL, 31, 1, "landlord")->m_GameServer.dwMinEnterScore = c.roomMinimum;
+    CParameterGlobal::shared()->SetCurrentServerID(31);
+    view()->showResultAnimate();
+    stage().advance(2.1);
+    logic().m_bTrial = c.trial;
+    logic().m_nBaseScore = c.baseScore;
+    logic().m_nTrialValue = c.trialValue;
+    logic().m_nOwnScore = c.ownScore;
+    tapName("ll_continue");
+    stage().advance(0.5);
+    EXPECT_EQ(view()->readyMarker()->isVisible(), c.goesOn) << c.what;
+    EXPECT_EQ(stage().label("您的金币不足,无法进行游戏") != nullptr, !c.goesOn) << c.what;
+    EXPECT_FALSE(view()->resultNode()->isVisible()) << c.what;
+    CServerListData::shared()->DeleteGameServer(31);
+    CParameterGlobal::shared()->SetCurrentServerID(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gold, ContinueGold,
+    ::testing::Values(ContinueCase{"trial room, base 10, 1000 held", true, 10, 1000, 0, 0, true},
+                      ContinueCase{"trial room, base 10, 999 held", true, 10, 999, 1000000, 0, false},
+                      ContinueCase{"room minimum 1000, 1000 held", false, 10, 0, 1000, 1000, true},
+                      ContinueCase{"room minimum 1000, 999 held", false, 10, 1000000, 999, 1000, false}));
 
 TEST_F(TableTaps, ContinueWithTooLittleGoldShowsThePopupInsteadOfReadying) {
     fightll::CMD_S_GameEnd end = {};
