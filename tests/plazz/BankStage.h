@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -170,8 +171,11 @@ protected:
 
     // Writes the screen's picture into $PLAZA_SNAPSHOT_DIR (default: the working folder).
     bool picture(const std::string& name) {
-        const char* folder = std::getenv("PLAZA_SNAPSHOT_DIR");
-        return m_stage->snapshot(std::string(folder ? folder : ".") + "/" + name);
+        // PLAZA_SNAPSHOT_DIR, else the build's pictures folder (never the working directory).
+        const char* given = std::getenv("PLAZA_SNAPSHOT_DIR");
+        const std::string folder = given ? given : PLAZA_PICTURES_DIR;
+        std::filesystem::create_directories(folder);
+        return m_stage->snapshot(folder + "/" + name);
     }
 
 private:

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -150,8 +151,11 @@ protected:
     plat::test::Stage& stage() { return *m_stage; }
     // Writes the screen's picture into $PLAZA_SNAPSHOT_DIR (default: the working folder).
     bool picture(const std::string& name) {
-        const char* folder = std::getenv("PLAZA_SNAPSHOT_DIR");
-        return m_stage->snapshot(std::string(folder ? folder : ".") + "/" + name);
+        // PLAZA_SNAPSHOT_DIR, else the build's pictures folder (never the working directory).
+        const char* given = std::getenv("PLAZA_SNAPSHOT_DIR");
+        const std::string folder = given ? given : PLAZA_PICTURES_DIR;
+        std::filesystem::create_directories(folder);
+        return m_stage->snapshot(folder + "/" + name);
     }
     LogonScene* scene() const { return dynamic_cast<LogonScene*>(m_stage->running()); }
     UILogon* panel() const { return scene() ? scene()->logonPanel() : nullptr; }
