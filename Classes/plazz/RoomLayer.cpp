@@ -1,6 +1,5 @@
 #include "plazz/RoomLayer.h"
 
-// Before NotificationNames.h, whose INSURE_QUERY macro would rewrite the bank mission's enum.
 #include "plazz/UIBank.h"
 
 #include <algorithm>

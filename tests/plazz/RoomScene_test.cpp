@@ -3,7 +3,6 @@
 // a tapped card, and the back button.
 #include <gtest/gtest.h>
 
-// Before NotificationNames.h, whose INSURE_QUERY macro would rewrite the bank mission's enum.
 #include "plazz/UIBank.h"
 
 #include <algorithm>
