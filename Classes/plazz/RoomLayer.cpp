@@ -30,7 +30,7 @@
 #include "plaza_services/ParameterGlobal.h"
 #include "plaza_services/ServerListData.h"
 #include "plazz/AnnouncementNode.h"
-#include "plazz/HallWebPage.h"
+#include "plazz/HallPages.h"
 #include "plazz/Loading2Layer.h"
 #include "plazz/NotificationNames.h"
 #include "plazz/Popup.h"
@@ -50,7 +50,6 @@ constexpr float kSceneFadeSeconds = 0.5f;
 constexpr float kRefreshFrameSeconds = 0.07f;
 // The kind whose rooms only show the loading overlay (no scene of its own).
 constexpr uint16_t kLoadingOnlyKind = 1004;
-constexpr int kPaymentPageType = 1;
 constexpr int kCardTagFirst = 0;  // a card's tag is its cell index
 constexpr int kAnnouncementMode = 1;  // the announcement bar's place and look of the room list
 
@@ -283,7 +282,10 @@ void RoomLayer::openBank() {
     bank->SetUILayer(0);
 }
 
-void RoomLayer::openPayment() { pfShowWeb(hallWebPageUrl(kPaymentPageType), this, plat::Vec2(720, 450), 1.1f); }
+void RoomLayer::openPayment() {
+    pfShowWeb(hallPageUrl(CParameterGlobal::shared()->GetConnectInfo().strUrlAddr, kHallPageLoadMoney), this,
+              plat::Vec2(720, 450), 1.1f);
+}
 
 // --- the cards -----------------------------------------------------------------------------------
 
