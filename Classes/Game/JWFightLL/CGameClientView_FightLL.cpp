@@ -15,6 +15,7 @@
 #include "engine/services/SpriteFrameCache.h"
 #include "engine/services/TextureCache.h"
 #include "engine/ui/Animate.h"
+#include "engine/ui/ControlButton.h"
 #include "engine/ui/LabelAtlas.h"
 #include "engine/ui/LabelTTF.h"
 #include "engine/ui/Menu.h"
@@ -30,6 +31,9 @@
 #include "plaza_services/GlobalUnits.h"
 #include "plaza_services/ParameterGlobal.h"
 #include "plaza_services/ServerListData.h"
+#include "plazz/AnnouncementNode.h"
+#include "plazz/MatchInfoLayer.h"
+#include "plazz/MatchNode.h"
 #include "plazz/Popup.h"
 #include "room/ClientKernel.h"
 #include "room/ClientUserItem.h"
@@ -87,6 +91,22 @@ void CGameClientView_FightLL::onEnter() {
         for (const char* sheet : kSheets) SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     }
     schedule([this](float dt) { updateClock(dt); }, 1.0f, "ll_clock");
+    // The hall's scrolling announcements run on over the table that is shown (the bar is the
+    // hall's, made on the mode screen and taken over here); a match room has its button.
+    if (AnnouncementNode* bar = AnnouncementNode::existing()) bar->resetAnnouncement(this, KIND_FIGHT_LL, 1);
+    const int serverID = CParameterGlobal::shared()->GetCurrentServerID();
+    const CGameServerItem* server = CServerListData::shared()->SearchGameServer(static_cast<uint16_t>(serverID));
+    if (server && server->m_GameServer.cbRoomClass == ROOM_CLASS_MATCH && !getChildByName("ll_match")) {
+        const auto opens = plat::controlSel(&CGameClientView_FightLL::showMatchInfo);
+        if (plat::ControlButton* button = pfShowMatchBtn(this, opens, Vec2(50, 450), 6)) button->setName("ll_match");
+    }
+}
+
+void CGameClientView_FightLL::showMatchInfo(plat::Ref* /*sender*/, unsigned /*event*/) {
+    MatchInfoLayer* info = MatchInfoLayer::create();
+    if (!info) return;
+    info->setRoomServerId(CParameterGlobal::shared()->GetCurrentServerID());
+    addChild(info, 10000);
 }
 
 void CGameClientView_FightLL::onExit() {

@@ -55,6 +55,8 @@ public:
     const char* className() const override { return "CGameClientView_FightLL"; }
     bool init(CClientDlg_FightLL* dlg, CGameLogic_LL* logic);
     void onEnter() override;
+    // The match button's tap: the ranking of the current room.
+    void showMatchInfo(plat::Ref* sender, unsigned event);
     void onExit() override;
 
     // ---- called by the controller ----
