@@ -234,6 +234,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         closeSeat(seats[0]);
         closeSeat(seats[1]);
         drain(scheduler, 4);
+        // A player dropped in the middle of a round stays, offline, until the round ends:
+        // closing the room ends every round, and then nobody may be left.
+        room.closeRoom();
+        drain(scheduler, 4);
         if (room.playerCount() != 0 || room.userCount() != 0) __builtin_trap();
         scheduler.stop();
     }
