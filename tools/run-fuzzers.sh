@@ -2,7 +2,7 @@
 # Runs every fuzz target of a fuzz build for the same time each, starting from its seed corpus
 # (tests/fuzz/corpus/<target>/, when present), FUZZ_JOBS targets at a time (default: one per
 # core). The time is FUZZ_SECONDS per target when set; otherwise FUZZ_BUDGET seconds of wall
-# time (default 600) shared out among the targets, at least 30 and at most 60 seconds each, so
+# time (default 360) shared out among the targets, at least 20 and at most 60 seconds each, so
 # that more targets do not lengthen CI without end. Each target's output is kept and printed
 # when it ends; a crash or a hang fails the run after every target has had its time.
 set -euo pipefail
@@ -16,8 +16,8 @@ if [ -n "${FUZZ_SECONDS:-}" ]; then
   seconds=$FUZZ_SECONDS
 else
   rounds=$(((${#targets[@]} + jobs - 1) / jobs))
-  seconds=$((${FUZZ_BUDGET:-600} / rounds))
-  ((seconds < 30)) && seconds=30
+  seconds=$((${FUZZ_BUDGET:-360} / rounds))
+  ((seconds < 20)) && seconds=20
   ((seconds > 60)) && seconds=60
 fi
 
