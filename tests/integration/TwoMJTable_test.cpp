@@ -83,8 +83,14 @@ protected:
             if (giveUp) hall->stage().tapNode(giveUp);
             return giveUp != nullptr;
         }
-        // The player's turn: the opponent waits, every tile of the wall is somewhere.
-        EXPECT_EQ(tilesOnTable(view), CCardControl_TwoMJ::kWallTiles);
+        // The player's turn: the opponent waits, every tile of the wall is somewhere (once the
+        // opponent's last tile has landed: on a slow machine it may still be on its way).
+        int tiles = tilesOnTable(view);
+        for (int frame = 0; frame < 120 && tiles != CCardControl_TwoMJ::kWallTiles; ++frame) {
+            hall->stage().frame();
+            tiles = tilesOnTable(view);
+        }
+        EXPECT_EQ(tiles, CCardControl_TwoMJ::kWallTiles);
         // The hall bot's choice of discard; declaring ready goes through the ready button,
         // which raises the ready discards, and one tap on one of them.
         const devhall::MahjongBotDiscard choice =
@@ -95,6 +101,9 @@ protected:
         for (int i = hand->handCount() - 1; i >= 0 && at < 0; --i) {
             if (hand->handTile(i) == choice.tile) at = i;
         }
+        // A ready hand keeps its tiles: it throws the one just drawn (standing last), as its
+        // automatic play does; a person taps it when that play has not come yet.
+        if (view->isLocalReadyDeclared()) at = hand->handCount() - 1;
         if (at < 0) return false;
         plat::Node* ting = shown(view, CGameClientView_TwoMJ::kTagTing);
         if (choice.declareReady && ting) {
